@@ -1,0 +1,93 @@
+// The game core: board, pieces, random draws and the per-frame rules.
+//
+// Everything here runs on the window thread and touches only the globals
+// declared below. No GL, no window, no OS: the simulator and the tests drive
+// it directly, the game binds a renderer through frame_drawer.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Board geometry. Rows run 0 (top) to 21 (bottom), columns 0..9.
+inline constexpr int kColumns = 10;
+inline constexpr int kRows = 22;
+inline constexpr int kBoardCells = kColumns * kRows;
+
+// Virtual-key codes the game reads from KeyState.
+inline constexpr int kVkEscape = 0x1B;
+inline constexpr int kVkLeft = 0x25;
+inline constexpr int kVkUp = 0x26;
+inline constexpr int kVkRight = 0x27;
+inline constexpr int kVkDown = 0x28;
+inline constexpr int kVkF1 = 0x70;
+inline constexpr int kVkF12 = 0x7B;
+
+// One colour byte per cell, column-major: (column, row) is at row + column * 22.
+// 0 is empty, 1..7 a settled cell's colour.
+using Board = std::array<std::uint8_t, kBoardCells>;
+inline constexpr int boardIndex(int column, int row) { return row + column * kRows; }
+
+// 7 shapes x 4 rotations x 4 cells of (dx, dy); entry (shape, rotation, cell)
+// is at shape*32 + rotation*8 + cell*2 (dx) and +1 (dy).
+using ShapeTable = std::array<std::int32_t, 7 * 32>;
+extern const ShapeTable PieceTable;
+// For each shape and rotation, the cells right below the piece (same layout).
+extern const ShapeTable ProbeTable;
+
+struct Rgb {
+    float r, g, b;
+};
+// Entry c is the colour of a cell of colour value c (1..6; entry 0 unused).
+extern const std::array<Rgb, 7> ColourTable;
+
+// The piece in flight.
+struct FallingPiece {
+    float fallAccumulator; // drawn offset from `row` in rows; a step is due when >= 0
+    std::int32_t column;   // column of the pivot cell
+    std::int32_t row;      // logical row of the pivot cell
+    std::uint8_t colour;   // 1..7
+    std::int16_t shape;    // 0..6
+    std::int32_t rotation; // 0..3
+};
+
+struct GameState {
+    FallingPiece piece;
+    float speed; // rows per frame without fast drop
+    Board board;
+    std::int16_t pendingRow; // cleared row waiting to be closed up, -1 when none
+    std::int32_t score;
+    std::int32_t moveRequest;   // -1 left, 0 none, +1 right
+    bool playing;               // false in the attract state
+    std::int32_t rotateRequest; // 1 when a turn was asked for
+    bool fastDrop;              // down arrow held
+};
+
+// The one game. Zero at program start (attract state).
+extern GameState game;
+// 256 entries indexed by virtual-key code, 1 while the key is down.
+extern std::array<std::uint8_t, 256> KeyState;
+
+// Puts the game state, the key state and the random state back to how the
+// program starts (all zero, random state 1). For the simulator and tests.
+void resetProgramState();
+
+// Random draws: a 15-bit linear congruential generator and a float range on it.
+void seedRandom(std::int32_t seed);
+int randomInt();                  // 0..32767
+float randomRange(float a, float b); // in [a, b]
+std::uint32_t randomState();
+
+void resetGame();
+void spawnPiece();
+
+// The per-frame routine: advances the game one step, draws it, reads input.
+void gameFrame();
+
+// The steps of gameFrame, exposed for tests.
+void handleInput();
+void playingFrame();
+void attractFrame();
+bool stepPiece(); // true when the piece landed in this call
+void moveRotate();
+void findFullRow();
+void collapseRow();
