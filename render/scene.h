@@ -1,0 +1,41 @@
+// Graphics state, projection and the composition of each frame.
+//
+// All of it runs on the window thread with the rendering context current:
+// createWindow() calls resizeScene(800, 600) and then initScene(); the window
+// handler calls resizeScene() on every resize and drawFrame() on every timer
+// tick while the window is not minimised, and swaps buffers afterwards.
+#pragma once
+
+#include <cstdint>
+
+// Sets up the fixed-function state, the font texture, seeds the random draws
+// and resets the game. Always reports success.
+bool initScene();
+// Viewport to the client size (a height of 0 counts as 1); the projection's
+// aspect ratio always comes from the creation size.
+void resizeScene(int width, int height);
+// Draws one whole frame and advances the game by one step. Always true.
+bool drawFrame();
+// The fixed view: eye at (0, 0, 15) looking at the origin, +y up.
+void setCamera();
+
+// The size the window was created with; the projection's aspect ratio comes
+// from it. createWindow() stores it before calling resizeScene().
+void setCreationSize(int width, int height);
+
+// Swap control offered by the window system, bound by the shell before
+// initScene(); an unbound or null setter means the platform offers none.
+struct SwapControl {
+    bool (*setInterval)(int interval) = nullptr;
+    int (*getInterval)() = nullptr;
+};
+void bindSwapControl(SwapControl control);
+void probeSwapControl();
+void setSwapInterval(bool on);
+
+// Builds texture `slot` of the font texture array from embedded bitmap
+// `resourceId`. False when the resource is missing or malformed.
+bool loadTexture(int resourceId, int slot);
+
+// The font texture name, made by initScene().
+extern std::uint32_t fontTexture;
