@@ -1,0 +1,172 @@
+// The song module: a byte image holding the song name, fifteen instrument
+// records, the step table, the patterns, the synth tables and the sample data.
+//
+// SongModule wraps an image it does not own. load() brings older images up to
+// date in place ("QXRV" retag, "V.2" synth records rewritten as "V.3"), turns
+// the stored signed table and sample bytes into unsigned ones (128 = centre)
+// exactly once, and locates the sections. It is called each time the music
+// starts; a second load leaves the image as the first one left it.
+//
+// The image may come from a file, so every section is checked against the
+// image size before anything is changed, and the read helpers below never
+// reach outside the image or the synth-table area whatever the module says.
+// Single-threaded: the window thread loads, the music worker only reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Results of SongModule::load().
+inline constexpr int kLoadOk = 0;
+inline constexpr int kLoadNotV3 = 1;         // not a "V.3" module after retag and conversion
+inline constexpr int kLoadShortHeader = 2;   // image too small for the header and the 15 records
+inline constexpr int kLoadShortSteps = 3;    // the step table runs past the end of the image
+inline constexpr int kLoadShortPatterns = 4; // the patterns run past the end
+inline constexpr int kLoadShortTables = 5;   // the synth tables run past the end
+inline constexpr int kLoadShortSamples = 6;  // the sample data runs past the end
+// A short English description of a load result, for messages ("sample data
+// runs past the end of the module").
+const char* loadResultText(int result);
+
+inline constexpr int kInstrumentCount = 15;
+inline constexpr int kHeaderSize = 32;
+inline constexpr int kRecordSize = 32;
+inline constexpr int kStepTableOffset = kHeaderSize + kInstrumentCount * kRecordSize; // 512
+inline constexpr int kStepSize = 16;
+inline constexpr int kPatternRows = 16;
+inline constexpr int kRowSize = 3;
+inline constexpr int kPatternSize = kPatternRows * kRowSize; // 48
+inline constexpr int kSynthTableSize = 64;
+
+// The settings of a synth instrument, one field per record byte in record
+// order; the 2-byte fields are native numbers and waveformLength is already in
+// bytes (the record holds words).
+struct SynthSettings {
+    std::uint8_t marker;          // 0xFF
+    std::uint8_t waveformTable;   // synth table number of the waveform
+    std::uint16_t waveformLength; // bytes
+    std::uint8_t adsrMode;
+    std::uint8_t adsrTable;
+    std::uint16_t adsrLength;
+    std::uint8_t adsrSpeed;
+    std::uint8_t lfoMode;
+    std::uint8_t lfoTable;
+    std::uint8_t lfoDepth;
+    std::uint16_t lfoLength;
+    std::uint8_t lfoDelay;
+    std::uint8_t lfoSpeed;
+    std::uint8_t egMode;
+    std::uint8_t egTable;
+    std::uint16_t egLength;
+    std::uint8_t egDelay;
+    std::uint8_t egSpeed;
+    std::uint8_t fxType;
+    std::uint8_t fxParam;
+    std::uint8_t fxDelay;
+    std::uint8_t modMode;
+    std::uint8_t modTable;
+    std::uint8_t modSpeed;
+    std::uint8_t modDelay;
+    std::uint8_t volume;
+    std::uint16_t modLength;
+};
+
+class Instrument {
+  public:
+    virtual ~Instrument() = default;
+
+    std::uint8_t isSynth = 0;
+
+    // Sample instrument.
+    char name[24] = {};
+    std::uint16_t length = 0;     // bytes
+    std::uint16_t loopStart = 0;  // as stored (bytes)
+    std::uint16_t loopLength = 0; // bytes
+    std::uint16_t volume = 0;
+    std::uint8_t* data = nullptr; // into the sample area of the image
+
+    // Synth instrument.
+    SynthSettings synth = {};
+    // synthTables + waveformTable * 64; null when the table number is not
+    // below the synth-table count (the instrument then sounds silent).
+    std::uint8_t* waveform = nullptr;
+};
+
+class SongModule {
+  public:
+    // `image` holds `size` bytes; it is modified in place by load() and is
+    // never freed here.
+    SongModule(std::uint8_t* image, std::size_t size);
+    virtual ~SongModule() = default;
+    SongModule(const SongModule&) = delete;
+    SongModule& operator=(const SongModule&) = delete;
+
+    // One of the kLoad* results. On any result other than kLoadOk the
+    // pointers, counts and instruments stay as they were and the image is
+    // unchanged (the name is copied as soon as the header can be read).
+    int load();
+
+    // Pattern number (1-based) of the step-table entry (step, voice); 0 when
+    // step is not below the step count or voice is above 3.
+    std::uint16_t patternAt(std::uint16_t step, std::uint16_t voice) const;
+    // Sound transpose and note transpose of that entry; 0 outside the table.
+    std::int8_t soundTransposeAt(std::uint16_t step, std::uint16_t voice) const;
+    std::int8_t noteTransposeAt(std::uint16_t step, std::uint16_t voice) const;
+    // The three bytes of row `row` (0..15) of pattern `pattern` (1..P). A
+    // pattern number of 0 or above P, or a row above 15, gives an empty
+    // cell (all zero): no note, no instrument, effect 0, parameter 0.
+    void patternCell(std::uint16_t pattern, int row, std::uint8_t cell[3]) const;
+
+    // Byte `position` of synth table `table` as stored after loading. A
+    // position beyond 63 reads on into the following tables; a byte beyond
+    // the whole synth-table area reads as 128, the centre level.
+    std::uint8_t tableByte(std::uint8_t table, std::uint32_t position) const {
+        std::uint32_t offset = std::uint32_t(table) * kSynthTableSize + position;
+        return offset < tableAreaSize_ ? synthTables[offset] : 128;
+    }
+
+    // The image bytes from `p` to the end of the image (0 when p lies outside).
+    std::size_t bytesFrom(const std::uint8_t* p) const;
+
+    // Instrument queries by number 1..15. Each returns false and writes
+    // nothing for a number outside 1..15 or an instrument of the other kind.
+    bool isSynthInstrument(std::int16_t number) const;
+    bool sampleInfo(std::int16_t number, std::uint8_t** data, const char** name,
+                    std::uint16_t* length, std::uint16_t* loopStart, std::uint16_t* loopLength,
+                    std::uint16_t* volume) const;
+    bool waveform(std::int16_t number, std::uint8_t** data, std::uint16_t* length) const;
+    bool adsrParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
+                    std::uint8_t* speed) const;
+    bool lfoParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
+                   std::uint8_t* speed, std::uint8_t* depth) const;
+    bool egParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
+                  std::uint8_t* speed) const;
+    bool fxParams(std::int16_t number, std::uint8_t* waveformTable, std::uint8_t* param) const;
+    bool modParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
+                   std::uint8_t* speed) const;
+    bool modulatorModes(std::int16_t number, std::uint8_t* adsr, std::uint8_t* lfo,
+                        std::uint8_t* eg, std::uint8_t* fx, std::uint8_t* mod) const;
+    bool modulatorDelays(std::int16_t number, std::uint8_t* eg, std::uint8_t* lfo, std::uint8_t* fx,
+                         std::uint8_t* mod) const;
+    // The instrument record for number 1..15, or null.
+    const Instrument* instrument(std::int16_t number) const;
+
+    std::uint8_t* image;
+    std::uint8_t* stepTable = nullptr;
+    std::uint8_t* patterns = nullptr;
+    std::uint8_t* synthTables = nullptr;
+    std::uint8_t* samples = nullptr;
+    char name[27] = {};
+    std::uint16_t stepCount = 0;
+    std::uint16_t synthTableCount = 0;
+    Instrument instruments[kInstrumentCount];
+    std::uint8_t loaded = 0;
+
+    std::size_t imageSize() const { return size_; }
+    std::uint16_t patternCount() const { return patternCount_; }
+
+  private:
+    std::size_t size_;
+    std::uint16_t patternCount_ = 0;
+    std::uint32_t tableAreaSize_ = 0; // synthTableCount * 64
+};
