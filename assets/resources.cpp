@@ -1,6 +1,26 @@
 #include "assets/resources.h"
 
-// No asset is embedded yet: every lookup finds nothing.
-EmbeddedResource findResource(int) { return {}; }
+// Declares the array and size that derivar_embed(... SYMBOL name) generates
+// and a getter `name_asset()` for them.
+#define EMBEDDED_ASSET(name)                                                                       \
+    extern const unsigned char name[];                                                             \
+    extern const std::size_t name##_size;                                                          \
+    static EmbeddedResource name##_asset() {                                                       \
+        return {name, name##_size};                                                                \
+    }
 
-EmbeddedResource embeddedSong() { return {}; }
+EMBEDDED_ASSET(font_atlas_bmp)
+
+EmbeddedResource findResource(int id) {
+    switch (id) {
+    case kFontAtlasResource:
+        return font_atlas_bmp_asset();
+    default:
+        return {};
+    }
+}
+
+// No song is embedded yet.
+EmbeddedResource embeddedSong() {
+    return {};
+}
