@@ -8,23 +8,32 @@
 
 #include <cstdint>
 
-// Sets up the fixed-function state, the font texture, seeds the random draws
-// and resets the game. Always reports success.
+// Sets up the fixed-function state, the font texture, seeds the random draws,
+// resets the game and binds the GL frame drawer (render/gl_frame_drawer.h) to
+// the game's frame routine. Always reports success.
 bool initScene();
 // Viewport to the client size (a height of 0 counts as 1); the projection's
 // aspect ratio always comes from the creation size.
 void resizeScene(int width, int height);
 // Draws one whole frame and advances the game by one step. Always true.
 bool drawFrame();
+// The part of drawFrame() before the game's frame routine: clears, puts the
+// per-frame state back (lighting, blending, texturing off, depth test on),
+// sets the camera and draws the background panel.
+void beginFrame();
 // The fixed view: eye at (0, 0, 15) looking at the origin, +y up.
 void setCamera();
 
 // The size the window was created with; the projection's aspect ratio comes
-// from it. createWindow() stores it before calling resizeScene().
+// from it. createWindow() stores it before calling resizeScene(). 800 x 600
+// until set; a size with a zero or negative side is ignored.
 void setCreationSize(int width, int height);
 
 // Swap control offered by the window system, bound by the shell before
 // initScene(); an unbound or null setter means the platform offers none.
+// probeSwapControl() (run by initScene) takes the bound entry points;
+// setSwapInterval() asks for interval 1 or 0 through them and ignores the
+// answer.
 struct SwapControl {
     bool (*setInterval)(int interval) = nullptr;
     int (*getInterval)() = nullptr;

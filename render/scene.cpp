@@ -1,0 +1,139 @@
+#include "render/scene.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <ctime>
+
+#include "assets/resources.h"
+#include "game/game.h"
+#include "render/bitmap.h"
+#include "render/gl_frame_drawer.h"
+#include "render/play_field.h"
+
+std::uint32_t fontTexture = 0;
+
+namespace {
+
+int creationWidth = 800;
+int creationHeight = 600;
+
+// What the window system offers, as bound by the shell, and the entry points
+// the probe found in it (both null when there is none).
+SwapControl boundSwapControl;
+SwapControl swapControl;
+
+// The texture-name array that loadTexture() fills by slot: one name.
+constexpr int kTextureSlots = 1;
+std::uint32_t* textureName(int slot) {
+    return slot >= 0 && slot < kTextureSlots ? &fontTexture : nullptr;
+}
+
+void drawBackgroundPanel() {
+    using namespace well;
+    glColor3f(0.0f, 0.0f, 0.3f);
+    glBegin(GL_QUADS);
+    glVertex3f(kLeft, kTop, -0.5f);
+    glVertex3f(kRight, kTop, -0.5f);
+    glVertex3f(kRight, kBottom, -0.5f);
+    glVertex3f(kLeft, kBottom, -0.5f);
+    glEnd();
+}
+
+} // namespace
+
+void setCreationSize(int width, int height) {
+    // The aspect ratio divides by the height: keep the last usable size.
+    if (width > 0 && height > 0) {
+        creationWidth = width;
+        creationHeight = height;
+    }
+}
+
+void bindSwapControl(SwapControl control) {
+    boundSwapControl = control;
+}
+
+void probeSwapControl() {
+    swapControl = boundSwapControl.setInterval != nullptr ? boundSwapControl : SwapControl{};
+}
+
+void setSwapInterval(bool on) {
+    if (swapControl.setInterval != nullptr) {
+        (void)swapControl.setInterval(on ? 1 : 0);
+    }
+}
+
+bool loadTexture(int resourceId, int slot) {
+    std::uint32_t* name = textureName(slot);
+    if (name == nullptr) {
+        return false;
+    }
+    const EmbeddedResource resource = findResource(resourceId);
+    const std::optional<BitmapView> bitmap = parseBitmap(resource.data, resource.size);
+    if (!bitmap) {
+        return false;
+    }
+    const TexturePixels texture = convertBitmap(*bitmap);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, *name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return true;
+}
+
+bool initScene() {
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCullFace(GL_FRONT);
+    glDisable(GL_CULL_FACE);
+    probeSwapControl();
+    setSwapInterval(true);
+    glGenTextures(1, &fontTexture);
+    (void)loadTexture(kFontAtlasResource, 0);
+    seedRandom(static_cast<std::int32_t>(std::time(nullptr)));
+    resetGame();
+    bindFrameDrawer(&glFrameDrawer());
+    return true;
+}
+
+void resizeScene(int width, int height) {
+    if (height == 0) {
+        height = 1;
+    }
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(creationWidth) / creationHeight, 0.1, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void setCamera() {
+    gluLookAt(0.0, 0.0, 15.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+}
+
+void beginFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    setCamera();
+    drawBackgroundPanel();
+}
+
+bool drawFrame() {
+    beginFrame();
+    gameFrame();
+    return true;
+}
