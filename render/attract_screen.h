@@ -3,7 +3,48 @@
 // Window thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
-// Draws the attract screen over the well and advances its animation.
+inline constexpr std::string_view kTitleText = "DERIVAR";
+inline constexpr std::string_view kCreditLine1 = "A GAME BY VEDEZIRO";
+inline constexpr std::string_view kCreditLine2 = "MUSIC MADE BY THE GAME";
+inline constexpr std::string_view kCoinLine = "INSERT COIN(S)";
+
+// The animation of the attract screen. It only moves while the attract
+// screen is drawn, so it stands still during a game and carries on where it
+// stopped; it is never reset while the program runs.
+struct AttractState {
+    // Phase of the title's first letter, radians in [0, pi].
+    double titlePhase = 0.0;
+    // Attract frames left before the coin line blinks; it switches when the
+    // count goes below zero, that is every 61 frames.
+    std::int32_t blinkCounter = 60;
+    bool blinkOn = true; // the coin line is drawn in this frame
+};
+extern AttractState attract;
+
+// Puts the animation back to how the program starts. For tests.
+void resetAttractState();
+
+// Draws the attract screen over the well and advances its animation. Expects
+// the frame's starting state (texturing and blending off, depth test on) and
+// leaves it so.
 void drawAttractScreen();
+
+// The title "DERIVAR" as letters bouncing off y = 2, each 0.05 rad behind its
+// left neighbour; moves the wave on by 0.03 rad.
+void drawTitle();
+
+// The steps of the animation, for drawTitle() and the tests.
+// The next frame's title phase: 0.03 later, wrapped back by pi once past pi.
+double advanceTitlePhase(double phase);
+// The phase of the next letter to the right: 0.05 earlier, wrapped forward by
+// pi below 0.
+double nextLetterPhase(double phase);
+// Height of a title letter's centre for its phase: between 2 and 4.
+double titleLetterY(double phase);
+// x of the first glyph's centre that centres a line of `length` characters
+// of side `size` on the well's centre line x = -1.75.
+float centredLineX(std::size_t length, float size);
