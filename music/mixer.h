@@ -73,8 +73,8 @@ class Mixer {
     bool setFrequency(std::int16_t channel, std::int32_t frequency);
     bool setVolume(std::int16_t channel, std::int32_t volume);
     // Positions first..first+count-1 read from `data` instead of the channel's
-    // own bytes. The caller keeps `data` alive and at least `count` bytes long
-    // until the next trigger of the channel.
+    // own bytes (a null `data` sets no overlay). The caller keeps `data` alive and at least `count`
+    // bytes long until the next trigger of the channel.
     bool setOverlay(std::int16_t channel, std::uint8_t* data, std::uint16_t first,
                     std::uint16_t count);
 
@@ -87,6 +87,7 @@ class Mixer {
     // The output that receives submitted chunks; null drops them.
     void setOutput(MixOutput* output) { output_ = output; }
 
+    void* window() const { return window_; }
     std::int16_t channelCount() const { return channelCount_; }
     bool stereo() const { return stereo_; }
     // The channel with this index, or null.

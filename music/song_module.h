@@ -16,14 +16,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// Results of SongModule::load().
+// Results of SongModule::load(). The refusals of an image that is too short
+// for what it declares start at 4 so that they never collide with the player
+// start's own results (2: no audio output, 3: no mixer or timer).
 inline constexpr int kLoadOk = 0;
 inline constexpr int kLoadNotV3 = 1;         // not a "V.3" module after retag and conversion
-inline constexpr int kLoadShortHeader = 2;   // image too small for the header and the 15 records
-inline constexpr int kLoadShortSteps = 3;    // the step table runs past the end of the image
-inline constexpr int kLoadShortPatterns = 4; // the patterns run past the end
-inline constexpr int kLoadShortTables = 5;   // the synth tables run past the end
-inline constexpr int kLoadShortSamples = 6;  // the sample data runs past the end
+inline constexpr int kLoadShortHeader = 4;   // too small for the header and the 15 records
+inline constexpr int kLoadShortSteps = 5;    // the step table runs past the end of the image
+inline constexpr int kLoadShortPatterns = 6; // the patterns run past the end
+inline constexpr int kLoadShortTables = 7;   // the synth tables run past the end
+inline constexpr int kLoadShortSamples = 8;  // the sample data runs past the end
 // A short English description of a load result, for messages ("sample data
 // runs past the end of the module").
 const char* loadResultText(int result);

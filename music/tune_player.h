@@ -15,8 +15,9 @@
 #include <cstdint>
 #include <memory>
 
-// Result of prepare() besides the kLoad* codes of SongModule::load().
-inline constexpr int kPrepareMixerFailed = 100; // the mixer could not be opened
+// Result of prepare() besides the kLoad* codes of SongModule::load(); the same
+// number the player start uses when the audio output cannot be opened.
+inline constexpr int kPrepareMixerFailed = 2;
 
 // Period of a note (-35..48) from the period table. Notes outside the table
 // take the nearest end: below -35 the period of -35, above 48 that of 48.
@@ -71,6 +72,7 @@ class TunePlayer {
     void tick();
 
     Mixer* mixer() { return mixer_.get(); }
+    void* window() const { return window_; }
     const Voice& voice(int v) const { return voices_[v]; }
     const std::uint8_t* waveformBuffer(int v) const { return waveformBuffers_[v]; }
     std::int32_t row() const { return row_; }
