@@ -19,10 +19,6 @@ constexpr std::int16_t kVibratoTable[8] = {0, 64, 128, 64, 0, -64, -128, -64};
 
 constexpr std::uint32_t kPeriodClock = 3506176;
 
-bool isInstrumentNumber(std::uint8_t n) {
-    return n >= 1 && n <= kInstrumentCount;
-}
-
 // One step of a table modulator's countdown. A mode of 0 is off. The step is
 // due when the countdown was 1 before this tick's decrement; it then restarts
 // at the speed, so a speed of 0 wraps to 255 and steps every 256 ticks.
