@@ -65,18 +65,22 @@ void setSwapInterval(bool on) {
 }
 
 bool loadTexture(int resourceId, int slot) {
-    std::uint32_t* name = textureName(slot);
+    const std::uint32_t* name = textureName(slot);
     if (name == nullptr) {
         return false;
     }
     const EmbeddedResource resource = findResource(resourceId);
-    const std::optional<BitmapView> bitmap = parseBitmap(resource.data, resource.size);
+    return uploadBitmapTexture(resource.data, resource.size, *name);
+}
+
+bool uploadBitmapTexture(const std::uint8_t* data, std::size_t size, std::uint32_t name) {
+    const std::optional<BitmapView> bitmap = parseBitmap(data, size);
     if (!bitmap) {
         return false;
     }
     const TexturePixels texture = convertBitmap(*bitmap);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glBindTexture(GL_TEXTURE_2D, *name);
+    glBindTexture(GL_TEXTURE_2D, name);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, texture.rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

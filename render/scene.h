@@ -6,6 +6,7 @@
 // tick while the window is not minimised, and swaps buffers afterwards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Sets up the fixed-function state, the font texture, seeds the random draws,
@@ -45,6 +46,11 @@ void setSwapInterval(bool on);
 // Builds texture `slot` of the font texture array from embedded bitmap
 // `resourceId`. False when the resource is missing or malformed.
 bool loadTexture(int resourceId, int slot);
+// What loadTexture() does with the resource's bytes: validates the bitmap,
+// converts it (render/bitmap.h) and uploads it into texture `name` with linear
+// filters. False, with nothing uploaded, when the bytes are not a bitmap it
+// can read.
+bool uploadBitmapTexture(const std::uint8_t* data, std::size_t size, std::uint32_t name);
 
 // The font texture name, made by initScene().
 extern std::uint32_t fontTexture;

@@ -1,0 +1,104 @@
+#include "offscreen.h"
+
+#include <GL/glu.h>
+#include <GL/osmesa.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "render/scene.h"
+
+OffscreenContext::OffscreenContext() : buffer_(static_cast<std::size_t>(kWidth) * kHeight * 4) {
+    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
+    if (context == nullptr ||
+        !OSMesaMakeCurrent(context, buffer_.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) {
+        std::fprintf(stderr, "offscreen: OSMesa could not make an 800x600 context\n");
+        std::abort();
+    }
+    context_ = context;
+    setCreationSize(kWidth, kHeight);
+    resizeScene(kWidth, kHeight);
+    initScene();
+}
+
+OffscreenContext::~OffscreenContext() {
+    OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+}
+
+std::vector<std::uint8_t> OffscreenContext::readPixels() const {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+void OffscreenContext::savePpm(const char* path) const {
+    const std::vector<std::uint8_t> pixels = readPixels();
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        return;
+    }
+    std::fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
+    for (int row = kHeight - 1; row >= 0; --row) {
+        for (int column = 0; column < kWidth; ++column) {
+            std::fwrite(&pixels[(static_cast<std::size_t>(row) * kWidth + column) * 4], 1, 3, file);
+        }
+    }
+    std::fclose(file);
+}
+
+Colour OffscreenContext::pixel(int x, int y) const {
+    if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) {
+        return {-1000, -1000, -1000};
+    }
+    std::uint8_t rgba[4] = {};
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+WindowPoint project(double x, double y, double z) {
+    GLdouble modelView[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    setCamera();
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    glPopMatrix();
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble wx = 0, wy = 0, wz = 0;
+    gluProject(x, y, z, modelView, projection, viewport, &wx, &wy, &wz);
+    return {static_cast<int>(wx), static_cast<int>(wy)};
+}
+
+bool near(Colour a, Colour b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+bool anyNear(const OffscreenContext& gl, WindowPoint p, Colour expected, int radius) {
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            if (near(gl.pixel(p.x + dx, p.y + dy), expected)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool allNear(const OffscreenContext& gl, WindowPoint p, Colour expected, int radius) {
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            if (!near(gl.pixel(p.x + dx, p.y + dy), expected)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}

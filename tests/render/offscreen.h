@@ -1,0 +1,51 @@
+// An OSMesa context with an 800 x 600 RGBA buffer and a 16-bit depth buffer,
+// set up the way createWindow() sets up the window's context, and helpers to
+// find where a world point lands in it. For the offscreen render tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct Colour {
+    int r, g, b;
+};
+
+class OffscreenContext {
+  public:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+
+    // Creates the context and makes it current; the scene is initialised as
+    // createWindow() does it (resizeScene(800, 600), then initScene()).
+    // Aborts the test program when OSMesa cannot make a context.
+    OffscreenContext();
+    ~OffscreenContext();
+    OffscreenContext(const OffscreenContext&) = delete;
+    OffscreenContext& operator=(const OffscreenContext&) = delete;
+
+    // The whole colour buffer as RGBA bytes, bottom row first (glReadPixels).
+    std::vector<std::uint8_t> readPixels() const;
+    // Writes the colour buffer as a binary PPM, top row first; for looking at
+    // a failing frame.
+    void savePpm(const char* path) const;
+    // One pixel, window coordinates from the bottom-left.
+    Colour pixel(int x, int y) const;
+
+  private:
+    void* context_ = nullptr;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// Window coordinates of a world point seen through the fixed camera, with
+// the projection and viewport currently set.
+struct WindowPoint {
+    int x, y;
+};
+WindowPoint project(double x, double y, double z);
+
+// Whether two colours differ by at most `tolerance` in every channel.
+bool near(Colour a, Colour b, int tolerance = 2);
+// Whether any pixel within `radius` of (x, y) is near `expected`.
+bool anyNear(const OffscreenContext& gl, WindowPoint p, Colour expected, int radius = 2);
+// Whether every pixel within `radius` of (x, y) is near `expected`.
+bool allNear(const OffscreenContext& gl, WindowPoint p, Colour expected, int radius = 2);

@@ -1,0 +1,154 @@
+// The stroke font's geometry, read back through GL feedback mode (what each
+// glyph hands to GL, in window coordinates), and the score text.
+#include "render/stroke_font.h"
+
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "offscreen.h"
+#include "render/scene.h"
+
+namespace {
+
+struct Segment {
+    float x1, y1, x2, y2;
+};
+
+class StrokeFontTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { gl = new OffscreenContext(); }
+    static void TearDownTestSuite() {
+        delete gl;
+        gl = nullptr;
+    }
+
+    // World units map one to one onto window pixels, so the feedback
+    // coordinates are the coordinates the font computed.
+    void SetUp() override {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, OffscreenContext::kWidth, 0, OffscreenContext::kHeight, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    void TearDown() override { resizeScene(OffscreenContext::kWidth, OffscreenContext::kHeight); }
+
+    // The line segments `draw` sends to GL, in order.
+    static std::vector<Segment> linesOf(const std::function<void()>& draw) {
+        std::vector<GLfloat> buffer(1 << 16);
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        draw();
+        const GLint used = glRenderMode(GL_RENDER);
+        EXPECT_GE(used, 0) << "feedback buffer overflow";
+        std::vector<Segment> lines;
+        for (GLint i = 0; i < used;) {
+            const GLint token = static_cast<GLint>(buffer[i]);
+            if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+                lines.push_back({buffer[i + 1], buffer[i + 2], buffer[i + 4], buffer[i + 5]});
+                i += 7;
+            } else {
+                ADD_FAILURE() << "unexpected feedback token " << token;
+                break;
+            }
+        }
+        return lines;
+    }
+
+    static OffscreenContext* gl;
+};
+
+OffscreenContext* StrokeFontTest::gl = nullptr;
+
+TEST_F(StrokeFontTest, WidthsAndSegmentCounts) {
+    struct Case {
+        char ch;
+        float width;
+        std::size_t segments;
+    };
+    const Case cases[] = {
+        {'0', 4, 5}, {'1', 3, 3}, {'8', 4, 5},    {'I', 2, 3},    {'Q', 4, 9},
+        {'G', 4, 9}, {'Z', 4, 3}, {'.', 0.5f, 4}, {'*', 2, 3},    {'#', 4, 4},
+        {'!', 0, 2}, {':', 0, 2}, {';', 0.5f, 3}, {' ', 1, 0},    {'?', 0, 0},
+        {'$', 0, 0}, {'%', 0, 0}, {'&', 0, 0},    {'@', 0, 0},    {'a', 0, 0},
+        {'[', 0, 0}, {'~', 0, 0}, {'\n', 0, 0},   {'\x1F', 0, 0}, {static_cast<char>(0xC1), 0, 0},
+    };
+    for (const Case& c : cases) {
+        float width = -1;
+        const auto lines = linesOf([&] { width = StrokeFont::drawGlyph(c.ch, 100, 100, 10, 10); });
+        EXPECT_EQ(width, c.width) << "'" << c.ch << "' (" << int(c.ch) << ")";
+        EXPECT_EQ(lines.size(), c.segments) << "'" << c.ch << "' (" << int(c.ch) << ")";
+    }
+}
+
+TEST_F(StrokeFontTest, GlyphsStandUprightOnTheirBaseline) {
+    // "L": (0,0)-(0,4), (0,4)-(4,4), (4,4)-(4,3), scaled 10 by 20 from (100, 50).
+    const auto lines = linesOf([] { StrokeFont::drawGlyph('L', 100, 50, 10, 20); });
+    ASSERT_EQ(lines.size(), 3u);
+    const Segment expected[] = {{100, 130, 100, 50}, {100, 50, 140, 50}, {140, 50, 140, 70}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(lines[i].x1, expected[i].x1) << i;
+        EXPECT_FLOAT_EQ(lines[i].y1, expected[i].y1) << i;
+        EXPECT_FLOAT_EQ(lines[i].x2, expected[i].x2) << i;
+        EXPECT_FLOAT_EQ(lines[i].y2, expected[i].y2) << i;
+    }
+}
+
+TEST_F(StrokeFontTest, EveryGlyphStaysOnItsGrid) {
+    for (int code = 33; code <= 90; ++code) {
+        const float* list = StrokeFont::glyph(static_cast<char>(code));
+        ASSERT_NE(list, nullptr) << code;
+        int segments = 0;
+        for (; list[0] > StrokeFont::kEndBelow; list += 4, ++segments) {
+            for (int i = 0; i < 4; ++i) {
+                // A list one value short would put its terminator here.
+                EXPECT_GE(list[i], 0.0f) << "code " << code << " segment " << segments;
+                EXPECT_LE(list[i], 4.0f) << "code " << code << " segment " << segments;
+            }
+            ASSERT_LT(segments, 16) << "code " << code << " has no end";
+        }
+    }
+    EXPECT_EQ(StrokeFont::glyph(' '), nullptr);
+    EXPECT_EQ(StrokeFont::glyph('['), nullptr);
+    EXPECT_EQ(StrokeFont::glyph('\x1F'), nullptr);
+}
+
+TEST_F(StrokeFontTest, StringsAdvanceByWidthPlusOne) {
+    // Advances at sx = 10: "a" 10 (no glyph), "1" 40, " " 20, "?" 10, "I" 30,
+    // so the final "L" starts at 100 + 110.
+    const auto lines = linesOf([] { StrokeFont::drawStringScaled("a1 ?IL", 100, 50, 10, 20); });
+    ASSERT_EQ(lines.size(), 3u + 3u + 3u);
+    EXPECT_FLOAT_EQ(lines[0].x2, 100 + 10 + 20); // "1" (0,1)-(2,0)
+    EXPECT_FLOAT_EQ(lines[3].x1, 100 + 80);      // "I" (0,0)-(2,0)
+    EXPECT_FLOAT_EQ(lines[6].x1, 100 + 110);     // "L" (0,0)-(0,4)
+    EXPECT_FLOAT_EQ(lines[6].y1, 50 + 80);
+
+    // drawString is the same with one size for both directions.
+    const auto scaled = linesOf([] { StrokeFont::drawStringScaled("AB", 10, 20, 7, 7); });
+    const auto plain = linesOf([] { StrokeFont::drawString("AB", 10, 20, 7); });
+    ASSERT_EQ(scaled.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(scaled[i].x1, plain[i].x1);
+        EXPECT_EQ(scaled[i].y2, plain[i].y2);
+    }
+}
+
+TEST(ScoreText, FitsEveryScore) {
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {0, "000000"},          {42, "000042"},
+        {999999, "999999"},     {1234567, "1234567"},
+        {10000000, "10000000"}, {INT32_MAX, "2147483647"},
+        {-5, "-00005"},         {INT32_MIN, "-2147483648"},
+    };
+    for (const auto& [score, text] : cases) {
+        char buffer[kScoreTextSize];
+        formatScore(score, buffer);
+        EXPECT_STREQ(buffer, text) << score;
+    }
+}
+
+} // namespace
