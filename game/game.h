@@ -25,7 +25,9 @@ inline constexpr int kVkF12 = 0x7B;
 // One colour byte per cell, column-major: (column, row) is at row + column * 22.
 // 0 is empty, 1..7 a settled cell's colour.
 using Board = std::array<std::uint8_t, kBoardCells>;
-inline constexpr int boardIndex(int column, int row) { return row + column * kRows; }
+inline constexpr int boardIndex(int column, int row) {
+    return row + column * kRows;
+}
 
 // 7 shapes x 4 rotations x 4 cells of (dx, dy); entry (shape, rotation, cell)
 // is at shape*32 + rotation*8 + cell*2 (dx) and +1 (dy).
@@ -39,6 +41,16 @@ struct Rgb {
 };
 // Entry c is the colour of a cell of colour value c (1..6; entry 0 unused).
 extern const std::array<Rgb, 7> ColourTable;
+// Colour value 7 (one piece in 32768) has no table entry; such cells are white.
+inline constexpr Rgb kColourSeven = {1.0f, 1.0f, 1.0f};
+// The colour to draw a cell of colour value 1..7 in; never reads past the table.
+inline const Rgb& cellColour(std::uint8_t colour) {
+    return colour < ColourTable.size() ? ColourTable[colour] : kColourSeven;
+}
+
+// Speed at the start of a game, in rows per frame: the float nearest 0.05.
+// Higher speeds are this value times a factor, rounded to float.
+inline constexpr float kBaseSpeed = 0.05f;
 
 // The piece in flight.
 struct FallingPiece {
@@ -73,7 +85,7 @@ void resetProgramState();
 
 // Random draws: a 15-bit linear congruential generator and a float range on it.
 void seedRandom(std::int32_t seed);
-int randomInt();                  // 0..32767
+int randomInt();                     // 0..32767
 float randomRange(float a, float b); // in [a, b]
 std::uint32_t randomState();
 
