@@ -1,0 +1,375 @@
+// The attract screen drawn offscreen (OSMesa, 800 x 600) through the game's
+// own frame: where the glyphs land, their colours, the dark rim and the
+// blinking coin line. Glyph squares are also recorded to check what is drawn
+// frame by frame.
+#include "game/game.h"
+#include "render/attract_screen.h"
+#include "render/scene.h"
+#include "render/texture_font.h"
+
+#include "assets/resources.h"
+
+#include <GL/glu.h>
+#include <GL/osmesa.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+
+struct Rgb {
+    int r, g, b;
+};
+bool near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+bool isBlack(Rgb c) {
+    return near(c, {0, 0, 0}, 8);
+}
+// The background panel, (0, 0, 0.3).
+bool isBackground(Rgb c) {
+    return near(c, {0, 0, 77}, 2);
+}
+bool isRim(Rgb c) {
+    return c.r <= 10 && c.g <= 10 && c.b < 70;
+}
+// The atlas shades run from E7C6E7 to 630042: red and blue well above green.
+bool isPink(Rgb c) {
+    return c.r >= 90 && c.r >= c.g + 30 && c.b >= c.g + 30;
+}
+
+// One texel of a glyph whose eight neighbours have its colour, so linear
+// filtering anywhere near its centre gives exactly that colour.
+struct Texel {
+    int column, row; // within the glyph's 31 x 33 area, row 0 at the top
+    Rgb colour;
+};
+
+Rgb atlasTexel(int glyph, int column, int row) {
+    const EmbeddedResource atlas = findResource(kFontAtlasResource);
+    const int x = (glyph % 8) * 32 + column, y = (glyph / 8) * 34 + row;
+    const std::uint8_t* p = atlas.data + 54 + (169 - y) * 768 + 3 * x;
+    return {p[2], p[1], p[0]};
+}
+
+std::vector<Texel> interiorTexels(int glyph) {
+    std::vector<Texel> out;
+    for (int row = 1; row < 32; ++row) {
+        for (int column = 1; column < 30; ++column) {
+            const Rgb c = atlasTexel(glyph, column, row);
+            bool uniform = !isBlack(c);
+            for (int dy = -1; dy <= 1 && uniform; ++dy) {
+                for (int dx = -1; dx <= 1 && uniform; ++dx) {
+                    uniform = near(atlasTexel(glyph, column + dx, row + dy), c, 0);
+                }
+            }
+            if (uniform) {
+                out.push_back({column, row, c});
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<GlyphQuad> recorded;
+void record(const GlyphQuad& quad) {
+    recorded.push_back(quad);
+}
+
+class AttractScreen : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        buffer_.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
+        context_ = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
+        if (context_ == nullptr ||
+            !OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) {
+            std::fprintf(stderr, "OSMesa could not make an 800x600 context\n");
+            std::abort();
+        }
+        setCreationSize(kWidth, kHeight);
+        resizeScene(kWidth, kHeight);
+        initScene();
+    }
+    static void TearDownTestSuite() {
+        // Let the rasteriser finish before the context goes: destroying it
+        // with drawing still queued crashes inside OSMesa.
+        glFinish();
+        OSMesaDestroyContext(context_);
+    }
+
+    void SetUp() override {
+        resetProgramState();
+        resetGame();
+        resetAttractState();
+        recorded.clear();
+    }
+    void TearDown() override { bindGlyphSink(nullptr); }
+
+    // Draws one whole frame as the window does on a timer tick and reads it.
+    void frame() {
+        drawFrame();
+        glFinish();
+        pixels_.resize(buffer_.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    }
+    Rgb pixel(int x, int y) const {
+        if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) {
+            return {-1000, -1000, -1000};
+        }
+        const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // The pixel under a world point seen through the camera.
+    Rgb pixelAt(double x, double y, double z, int dy = 0) const {
+        double model[16], projection[16];
+        GLint viewport[4];
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        setCamera();
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glPopMatrix();
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        double wx = 0, wy = 0, wz = 0;
+        gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
+        return pixel(static_cast<int>(std::floor(wx)), static_cast<int>(std::floor(wy)) + dy);
+    }
+    // Counts the interior texels of `ch`'s glyph, drawn centred on (x, y, z)
+    // with side `size`, whose pixel shows the texel's colour.
+    // Texels from column `columns` on are left out: the next title letter's
+    // black copy, drawn later, may cover them.
+    int texelsShown(char ch, double x, double y, double z, double size, int* total,
+                    int columns = 31) const {
+        const std::vector<Texel> texels = interiorTexels(TextureFont::glyphIndex(ch));
+        int shown = 0;
+        *total = 0;
+        for (const Texel& t : texels) {
+            if (t.column >= columns) {
+                continue;
+            }
+            ++*total;
+            const double wx = x - size / 2 + (t.column + 0.5) / 31.0 * size;
+            const double wy = y + size / 2 - (t.row + 0.5) / 33.0 * size;
+            shown += near(pixelAt(wx, wy, z), t.colour, 3);
+        }
+        return shown;
+    }
+
+    static inline OSMesaContext context_ = nullptr;
+    static inline std::vector<std::uint8_t> buffer_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+// Phase of each title letter for a given phase of the first.
+std::vector<double> letterPhases(double first) {
+    std::vector<double> phases;
+    for (std::size_t i = 0; i < kTitleText.size(); ++i) {
+        phases.push_back(first);
+        first = nextLetterPhase(first);
+    }
+    return phases;
+}
+
+TEST_F(AttractScreen, TitleLettersShowAtTheirPlacesAndHeightsInAtlasColours) {
+    attract.titlePhase = 1.0; // letters spread over the bounce
+    const std::vector<double> phases = letterPhases(1.0);
+    frame();
+    for (std::size_t i = 0; i < kTitleText.size(); ++i) {
+        const double x = -4.1 + 0.8 * static_cast<double>(i);
+        const double y = 2.0 * (std::sin(phases[i]) + 1.0);
+        const int columns = i + 1 < kTitleText.size() ? 22 : 31;
+        int total = 0;
+        const int shown = texelsShown(kTitleText[i], x, y, 1.0, 0.8, &total, columns);
+        EXPECT_GT(total, 15) << kTitleText[i];
+        EXPECT_EQ(shown, total) << "letter " << i << " '" << kTitleText[i] << "'";
+        // Half a size higher it does not match: the letter is at its height.
+        EXPECT_LT(texelsShown(kTitleText[i], x, y + 0.4, 1.0, 0.8, &total, columns), total / 2)
+            << "letter " << i;
+    }
+}
+
+TEST_F(AttractScreen, TitleLettersHaveADarkRimOnTheBackground) {
+    frame(); // phase 0: every letter near the floor, y about 2
+    for (std::size_t i = 0; i < kTitleText.size(); ++i) {
+        const double x = -4.1 + 0.8 * static_cast<double>(i);
+        // Walk down the column through the letter's centre from high above
+        // it: background, then the black copy's rim, then the glyph.
+        const int top = 5; // world units, well above the letters
+        double model[16], projection[16];
+        GLint viewport[4];
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        setCamera();
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glPopMatrix();
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        double wx = 0, wy = 0, wz = 0;
+        gluProject(x, top, 1.0, model, projection, viewport, &wx, &wy, &wz);
+        const int column = static_cast<int>(wx);
+        int py = static_cast<int>(wy);
+        ASSERT_TRUE(isBackground(pixel(column, py))) << "letter " << i;
+        while (py > 0 && isBackground(pixel(column, py))) {
+            --py;
+        }
+        // The rim: black, or black blended into the background at its edge.
+        int rim = 0;
+        while (py > 0 && isRim(pixel(column, py))) {
+            ++rim;
+            --py;
+        }
+        EXPECT_GE(rim, 2) << "letter " << i;
+        EXPECT_LE(rim, 12) << "letter " << i;
+        // Then the letter itself, pink; a step in, past its blended edge.
+        const Rgb glyph = pixel(column, py - 2);
+        EXPECT_TRUE(isPink(glyph))
+            << "letter " << i << ": " << glyph.r << " " << glyph.g << " " << glyph.b;
+    }
+}
+
+TEST_F(AttractScreen, CoinLineShowsInFrameOneAndIsGoneInFrame62) {
+    frame();
+    int total = 0;
+    EXPECT_EQ(texelsShown('I', -4.35, -2.2, 0.0, 0.4, &total), total);
+    EXPECT_GT(total, 20);
+    // The credit line stays.
+    EXPECT_EQ(texelsShown('A', -5.15, 0.0, 0.0, 0.4, &total), total);
+    for (int f = 2; f <= 62; ++f) {
+        frame();
+    }
+    EXPECT_EQ(texelsShown('I', -4.35, -2.2, 0.0, 0.4, &total), 0);
+    EXPECT_TRUE(isBackground(pixelAt(-4.35, -2.2, 0.0)));
+    EXPECT_EQ(texelsShown('A', -5.15, 0.0, 0.0, 0.4, &total), total);
+}
+
+// Glyph squares recorded for one attract screen, with the GL context
+// current so every other call is real.
+struct Line {
+    std::vector<int> glyphs;
+    float left = 1e9f, right = -1e9f;
+};
+Line recordedLine(float y, float z) {
+    Line line;
+    for (const GlyphQuad& q : recorded) {
+        if (std::abs(q[0].y + q[2].y - 2 * y) < 1e-4f && q[0].z == z) {
+            line.left = std::min(line.left, q[0].x);
+            line.right = std::max(line.right, q[1].x);
+            line.glyphs.push_back(static_cast<int>(std::lround(q[0].s * 8)) +
+                                  8 * static_cast<int>(std::lround((1.0f - q[2].t) / 0.1328125f)));
+        }
+    }
+    return line;
+}
+std::vector<int> glyphsOf(std::string_view text) {
+    std::vector<int> out;
+    for (char ch : text) {
+        if (TextureFont::glyphIndex(ch) != kNoGlyph) {
+            out.push_back(TextureFont::glyphIndex(ch));
+        }
+    }
+    return out;
+}
+
+TEST_F(AttractScreen, LinesAreDrawnBlackThenWhiteCentredOnTheWell) {
+    bindGlyphSink(record);
+    drawAttractScreen();
+    struct Case {
+        std::string_view text;
+        float y;
+    };
+    for (const Case& c :
+         {Case{kCreditLine1, 0.0f}, Case{kCreditLine2, -0.8f}, Case{kCoinLine, -2.2f}}) {
+        for (float z : {0.5f, 0.0f}) {
+            const Line line = recordedLine(c.y, z);
+            EXPECT_EQ(line.glyphs, glyphsOf(c.text)) << c.text << " z " << z;
+            EXPECT_NEAR(0.5f * (line.left + line.right), -1.75f, 1e-4f) << c.text;
+            EXPECT_NEAR(line.right - line.left, 0.4f * c.text.size(), 1e-4f) << c.text;
+        }
+    }
+    // The frame's starting state is back: no texturing, no blending, depth on.
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+TEST_F(AttractScreen, TitleUsesOnePhasePerLetterAndMovesTheWaveOn) {
+    attract.titlePhase = 0.02;
+    bindGlyphSink(record);
+    drawAttractScreen();
+    ASSERT_GE(recorded.size(), 14u);
+    for (std::size_t i = 0; i < kTitleText.size(); ++i) {
+        const GlyphQuad& black = recorded[2 * i];
+        const GlyphQuad& white = recorded[2 * i + 1];
+        EXPECT_EQ(black[0].z, 1.5f);
+        EXPECT_EQ(white[0].z, 1.0f);
+        EXPECT_NEAR(0.5f * (white[0].x + white[1].x), -4.1f + 0.8f * static_cast<float>(i), 1e-5f);
+        EXPECT_NEAR(white[1].x - white[0].x, 0.8f, 1e-5f);
+        EXPECT_EQ(white[0].s, black[0].s);
+        EXPECT_EQ(white[0].y, black[0].y);
+    }
+    // The first letter sits at phase 0.02, the second wrapped to 3.1116:
+    // both near the floor.
+    EXPECT_NEAR(0.5f * (recorded[1][0].y + recorded[1][2].y), 2.04f, 0.001f);
+    EXPECT_NEAR(0.5f * (recorded[3][0].y + recorded[3][2].y), 2.06f, 0.001f);
+    EXPECT_NEAR(attract.titlePhase, 0.05, 1e-12);
+}
+
+// Whether the coin line was among the glyphs recorded since the last clear.
+bool coinLineDrawn() {
+    return !recordedLine(-2.2f, 0.0f).glyphs.empty();
+}
+
+TEST_F(AttractScreen, CoinLineBlinksEvery61AttractFrames) {
+    bindGlyphSink(record);
+    for (int f = 1; f <= 250; ++f) {
+        recorded.clear();
+        drawFrame();
+        const bool expected = f <= 61 || (f >= 123 && f <= 183) || f >= 245;
+        ASSERT_EQ(coinLineDrawn(), expected) << "attract frame " << f;
+        // The black copy comes and goes with it.
+        ASSERT_EQ(!recordedLine(-2.2f, 0.5f).glyphs.empty(), expected) << "attract frame " << f;
+    }
+}
+
+TEST_F(AttractScreen, AnimationStandsStillDuringAGameAndCarriesOnAfter) {
+    bindGlyphSink(record);
+    for (int f = 1; f <= 50; ++f) {
+        drawFrame();
+    }
+    KeyState[kVkF1] = 1; // read after this (attract) frame is drawn
+    drawFrame();
+    KeyState[kVkF1] = 0;
+    ASSERT_TRUE(game.playing);
+    const AttractState before = attract;
+    recorded.clear();
+    for (int f = 0; f < 100; ++f) {
+        drawFrame();
+    }
+    ASSERT_TRUE(game.playing);
+    EXPECT_TRUE(recorded.empty()) << "texture glyphs drawn during play";
+    EXPECT_EQ(attract.titlePhase, before.titlePhase);
+    EXPECT_EQ(attract.blinkCounter, before.blinkCounter);
+    EXPECT_EQ(attract.blinkOn, before.blinkOn);
+
+    KeyState[kVkEscape] = 1;
+    drawFrame(); // the last played frame; the game ends after it
+    KeyState[kVkEscape] = 0;
+    ASSERT_FALSE(game.playing);
+    // 51 attract frames so far: the 52nd is drawn now, continuing the count.
+    drawFrame();
+    EXPECT_NEAR(attract.titlePhase, advanceTitlePhase(before.titlePhase), 1e-12);
+    EXPECT_EQ(attract.blinkCounter, before.blinkCounter - 1);
+    EXPECT_EQ(attract.blinkCounter, 60 - 52);
+    EXPECT_TRUE(attract.blinkOn);
+}
+
+} // namespace
