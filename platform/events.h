@@ -1,0 +1,48 @@
+// Messages to the window handler, the quit message and the window timers.
+//
+// The shell's message loop (app/entry.cpp) calls getEvent() until it returns
+// 0; every other event goes to the window handler. The platform turns the
+// windowing library's events into these kinds, with device keys already
+// mapped to virtual-key codes 0..255 (keys without a code are dropped).
+// The screen saver and monitor power-off are held off by the platform for
+// as long as the window class is registered, so no event asks for them.
+// Main thread only.
+#pragma once
+
+namespace platform {
+
+struct Window;
+
+enum class EventKind {
+    Create,   // the window was made (sent by the shell itself)
+    Size,     // a = client width, b = client height
+    Activate, // a = 1 when minimised, 0 otherwise
+    KeyDown,  // a = virtual-key code 0..255; auto-repeat sends more of these
+    KeyUp,    // a = virtual-key code 0..255
+    Close,    // the user closed the window, or SIGINT / SIGTERM arrived
+    Timer,    // a = timer id
+};
+
+struct Event {
+    EventKind kind = EventKind::Close;
+    int a = 0;
+    int b = 0;
+};
+
+// Waits for the next event. Returns 1 with `event` filled, 0 when the quit
+// message was taken (`event.a` holds its code), -1 when waiting failed (the
+// caller simply asks again).
+int getEvent(Event& event);
+
+// Queues the quit message with `code` behind the events already waiting.
+// Called by the window handler (F12, close).
+void postQuit(int code);
+
+// Starts timer `id` on `window`: a Timer event every `periodMs` until
+// killTimer(). At most one Timer event per timer waits in the queue at a time,
+// and killing a timer drops the one waiting, so "kill and start again" gives
+// the next tick a full new period. Starting an id that runs restarts it.
+bool setTimer(Window* window, int id, int periodMs);
+bool killTimer(Window* window, int id);
+
+} // namespace platform

@@ -1,0 +1,217 @@
+#include "platform/fake_platform.h"
+
+#include "platform/process.h"
+
+#include <cstdint>
+
+namespace fake_platform {
+
+namespace {
+State current;
+
+// Distinct non-null handles: the fake never dereferences them.
+template <typename T>
+T* handle(std::uintptr_t tag) {
+    return reinterpret_cast<T*>(tag);
+}
+
+bool attempt(const std::string& name, const std::string& line) {
+    current.calls.push_back(line);
+    return current.failing.count(name) == 0;
+}
+bool attempt(const std::string& name) {
+    return attempt(name, name);
+}
+} // namespace
+
+State& state() {
+    return current;
+}
+
+void reset() {
+    current = State{};
+}
+
+void queueEvent(platform::EventKind kind, int a, int b) {
+    current.queue.push_back({false, false, {kind, a, b}, 0});
+}
+
+void queueWaitFailure() {
+    current.queue.push_back({false, true, {}, 0});
+}
+
+int countCalls(const std::string& prefix) {
+    int n = 0;
+    for (const std::string& line : current.calls) {
+        if (line.rfind(prefix, 0) == 0) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace fake_platform
+
+namespace platform {
+
+using fake_platform::attempt;
+using fake_platform::current;
+using fake_platform::handle;
+
+DisplayStatus openDisplay(std::string& detail) {
+    current.calls.push_back("openDisplay");
+    if (current.display == DisplayStatus::NoDisplay) {
+        detail = "fake platform: no display";
+    }
+    return current.display;
+}
+
+void closeDisplay() {
+    current.calls.push_back("closeDisplay");
+}
+
+bool registerWindowClass() {
+    return attempt("registerWindowClass");
+}
+bool unregisterWindowClass() {
+    return attempt("unregisterWindowClass");
+}
+
+bool changeDisplayMode(int width, int height, int bits) {
+    bool ok = attempt("changeDisplayMode", "changeDisplayMode " + std::to_string(width) + "x" +
+                                               std::to_string(height) + "x" + std::to_string(bits));
+    current.fullscreenMode = ok;
+    return ok;
+}
+
+void restoreDisplayMode() {
+    current.calls.push_back("restoreDisplayMode");
+    current.fullscreenMode = false;
+}
+
+void showCursor(bool shown) {
+    current.calls.push_back(shown ? "showCursor on" : "showCursor off");
+    current.cursorShown = shown;
+}
+
+Window* createWindow(const WindowRequest& request) {
+    std::string line = "createWindow " + request.title + " " + std::to_string(request.width) + "x" +
+                       std::to_string(request.height) +
+                       (request.fullscreen ? " fullscreen" : " windowed") + " colour " +
+                       std::to_string(request.pixels.colourBits) + " depth " +
+                       std::to_string(request.pixels.depthBits) +
+                       (request.pixels.doubleBuffer ? " double" : " single");
+    return attempt("createWindow", line) ? handle<Window>(0x100) : nullptr;
+}
+
+bool destroyWindow(Window*) {
+    return attempt("destroyWindow");
+}
+
+Drawable* getDrawable(Window*) {
+    return attempt("getDrawable") ? handle<Drawable>(0x200) : nullptr;
+}
+
+bool releaseDrawable(Window*, Drawable*) {
+    return attempt("releaseDrawable");
+}
+
+int choosePixelFormat(Drawable*, const PixelFormatRequest&) {
+    return attempt("choosePixelFormat") ? 7 : 0;
+}
+
+bool setPixelFormat(Drawable*, int format) {
+    return attempt("setPixelFormat", "setPixelFormat " + std::to_string(format));
+}
+
+GlContext* createContext(Drawable*) {
+    return attempt("createContext") ? handle<GlContext>(0x300) : nullptr;
+}
+
+bool makeCurrent(Drawable* drawable, GlContext* context) {
+    if (drawable == nullptr && context == nullptr) {
+        return attempt("releaseCurrent");
+    }
+    return attempt("makeCurrent");
+}
+
+bool deleteContext(GlContext*) {
+    return attempt("deleteContext");
+}
+
+void showWindow(Window*) {
+    current.calls.push_back("showWindow");
+}
+
+bool swapBuffers(Drawable*) {
+    ++current.swaps;
+    return attempt("swapBuffers");
+}
+
+bool setSwapInterval(int interval) {
+    return attempt("setSwapInterval", "setSwapInterval " + std::to_string(interval));
+}
+
+int getSwapInterval() {
+    return 0;
+}
+
+int getEvent(Event& event) {
+    if (current.queue.empty()) {
+        event = Event{};
+        event.a = fake_platform::kQueueExhausted;
+        return 0;
+    }
+    fake_platform::QueuedEvent next = current.queue.front();
+    current.queue.pop_front();
+    if (next.error) {
+        return -1;
+    }
+    if (next.quit) {
+        event = Event{};
+        event.a = next.quitCode;
+        return 0;
+    }
+    event = next.event;
+    return 1;
+}
+
+void postQuit(int code) {
+    current.calls.push_back("postQuit " + std::to_string(code));
+    current.queue.push_back({true, false, {}, code});
+}
+
+bool setTimer(Window*, int id, int periodMs) {
+    bool ok =
+        attempt("setTimer", "setTimer " + std::to_string(id) + " " + std::to_string(periodMs));
+    if (ok) {
+        current.timers[id] = periodMs;
+    }
+    return ok;
+}
+
+bool killTimer(Window*, int id) {
+    bool ok = attempt("killTimer", "killTimer " + std::to_string(id));
+    if (ok) {
+        current.timers.erase(id);
+    }
+    return ok;
+}
+
+MessageAnswer showMessageBox(const char* text, const char* caption, MessageButtons buttons,
+                             MessageIcon icon) {
+    current.calls.push_back(std::string("messageBox ") + caption);
+    current.boxes.push_back({text, caption, buttons, icon});
+    if (current.answers.empty()) {
+        return MessageAnswer::Failed;
+    }
+    MessageAnswer answer = current.answers.front();
+    current.answers.pop_front();
+    return answer;
+}
+
+void raisePriority() {
+    current.calls.push_back("raisePriority");
+}
+
+} // namespace platform

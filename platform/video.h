@@ -1,0 +1,89 @@
+// The window, its OpenGL context and the display mode.
+//
+// Everything here is called on the main thread by the application shell
+// (app/window.cpp): createWindow() walks these steps in order at start-up and
+// killWindow() undoes them at quit or after a failed start. Each operation
+// reports failure by its return value; none shows anything to the user, the
+// shell decides which message box a failure deserves.
+//
+// The handles are opaque: no windowing-library type leaves platform/*.cpp.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct Window;    // one top-level window
+struct Drawable;  // the surface GL draws into on a window
+struct GlContext; // an OpenGL rendering context
+
+// What openDisplay() found. `NoDisplay` means there is no screen to show
+// anything on: the shell must not wait on any dialog and exits.
+enum class DisplayStatus { Available, NoDisplay };
+
+// Called once by the entry before the first message box. Starts the
+// windowing library and tells whether a real display is reachable. A
+// headless driver the user did not ask for (through SDL_VIDEODRIVER) counts
+// as no display; `detail` then says why.
+DisplayStatus openDisplay(std::string& detail);
+// Called once by the entry on its way out, after killWindow().
+void closeDisplay();
+
+// createWindow()'s first step and killWindow()'s last: takes and releases the
+// video subsystem for the one window, and hold off the screen saver and
+// monitor power-off meanwhile.
+bool registerWindowClass();
+bool unregisterWindowClass();
+
+// Switches the screen to width x height with `bits` colour bits, for a full
+// screen window made right after. False when the display offers no such mode.
+bool changeDisplayMode(int width, int height, int bits);
+// Puts the desktop mode back (killWindow(), when running full screen).
+void restoreDisplayMode();
+void showCursor(bool shown);
+
+// What the window's drawable must offer: colour bits, depth bits and double
+// buffering. On this platform the visual is fixed when the window is made, so
+// createWindow() takes the request too.
+struct PixelFormatRequest {
+    int colourBits = 32;
+    int depthBits = 16;
+    bool doubleBuffer = true;
+};
+
+struct WindowRequest {
+    std::string title;
+    int width = 0;           // client area
+    int height = 0;          // client area
+    bool fullscreen = false; // borderless over the mode set by changeDisplayMode()
+    PixelFormatRequest pixels;
+};
+
+// Makes the window, hidden, with a client area of exactly width x height
+// (the frame, if any, comes on top). Null on failure.
+Window* createWindow(const WindowRequest& request);
+bool destroyWindow(Window* window);
+
+// The window's drawable; null when the window cannot be drawn on with GL.
+Drawable* getDrawable(Window* window);
+bool releaseDrawable(Window* window, Drawable* drawable);
+// The pixel format closest to the request on this drawable; 0 when none.
+int choosePixelFormat(Drawable* drawable, const PixelFormatRequest& request);
+bool setPixelFormat(Drawable* drawable, int format);
+
+GlContext* createContext(Drawable* drawable);
+// Makes `context` current on `drawable`; both null releases the current one.
+bool makeCurrent(Drawable* drawable, GlContext* context);
+bool deleteContext(GlContext* context);
+
+// Shows the window, raises it and gives it the keyboard focus.
+void showWindow(Window* window);
+// Called by the window handler after each drawn frame.
+bool swapBuffers(Drawable* drawable);
+
+// Swap interval of the current context, for the scene's swap control. The
+// setter returns false when the platform refuses (for instance under Xvfb).
+bool setSwapInterval(int interval);
+int getSwapInterval();
+
+} // namespace platform

@@ -1,0 +1,101 @@
+// The SDL event queue, timers and quit message, on SDL's dummy video driver
+// (no display needed). Timer periods are short and only the order of events
+// is checked, never their timing.
+#include "platform/events.h"
+#include "platform/video.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using platform::Event;
+using platform::EventKind;
+
+class SdlEventsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::string detail;
+        ASSERT_EQ(platform::openDisplay(detail), platform::DisplayStatus::Available) << detail;
+    }
+    void TearDown() override { platform::closeDisplay(); }
+
+    static void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // Any non-null value serves as the timer's window.
+    platform::Window* window = reinterpret_cast<platform::Window*>(0x100);
+};
+
+TEST_F(SdlEventsTest, QuitComesOutWithItsCode) {
+    platform::postQuit(5);
+    Event event;
+    EXPECT_EQ(platform::getEvent(event), 0);
+    EXPECT_EQ(event.a, 5);
+}
+
+TEST_F(SdlEventsTest, ATimerKeepsAtMostOneTickWaiting) {
+    ASSERT_TRUE(platform::setTimer(window, 1, 2));
+    Event event;
+    ASSERT_EQ(platform::getEvent(event), 1); // the first tick
+    EXPECT_EQ(event.kind, EventKind::Timer);
+    EXPECT_EQ(event.a, 1);
+    sleepMs(60); // many periods pass while the window thread is busy
+    platform::postQuit(7);
+    int ticks = 0;
+    while (platform::getEvent(event) == 1) {
+        EXPECT_EQ(event.kind, EventKind::Timer);
+        ++ticks;
+    }
+    EXPECT_EQ(event.a, 7);
+    EXPECT_LE(ticks, 1);
+    EXPECT_TRUE(platform::killTimer(window, 1));
+}
+
+TEST_F(SdlEventsTest, KillingATimerDropsItsWaitingTick) {
+    ASSERT_TRUE(platform::setTimer(window, 1, 2));
+    Event event;
+    ASSERT_EQ(platform::getEvent(event), 1);
+    sleepMs(20); // the next tick is waiting in the queue now
+    ASSERT_TRUE(platform::killTimer(window, 1));
+    platform::postQuit(3);
+    ASSERT_EQ(platform::getEvent(event), 0);
+    EXPECT_EQ(event.a, 3);
+    EXPECT_FALSE(platform::killTimer(window, 1)); // no longer running
+}
+
+TEST_F(SdlEventsTest, RestartingATimerGivesANewPeriodAndTicksAgain) {
+    ASSERT_TRUE(platform::setTimer(window, 1, 2));
+    sleepMs(30);
+    // Kill and start again, as the window handler does on every tick: the
+    // tick waiting from before is dropped, a fresh one follows.
+    ASSERT_TRUE(platform::killTimer(window, 1));
+    ASSERT_TRUE(platform::setTimer(window, 1, 2));
+    Event event;
+    ASSERT_EQ(platform::getEvent(event), 1);
+    EXPECT_EQ(event.kind, EventKind::Timer);
+    EXPECT_TRUE(platform::killTimer(window, 1));
+}
+
+TEST_F(SdlEventsTest, TimersBelongToTheirWindow) {
+    auto* other = reinterpret_cast<platform::Window*>(0x200);
+    ASSERT_TRUE(platform::setTimer(window, 1, 50));
+    EXPECT_FALSE(platform::killTimer(other, 1));
+    EXPECT_TRUE(platform::killTimer(window, 1));
+    EXPECT_FALSE(platform::setTimer(window, 2, 0));
+}
+
+TEST(SdlDisplay, AFallbackDriverNobodyAskedForMeansNoDisplay) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::string detail;
+    EXPECT_EQ(platform::openDisplay(detail), platform::DisplayStatus::NoDisplay);
+    EXPECT_FALSE(detail.empty());
+    platform::closeDisplay();
+}
+
+} // namespace
