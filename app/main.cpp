@@ -1,0 +1,6 @@
+#include "app/shell.h"
+
+// The game takes no command line.
+int main() {
+    return runGame();
+}

@@ -1,0 +1,45 @@
+// The application shell: the start question, the window and its rendering
+// context, the window handler with its frame timer and key state, and the
+// orderly quit. Everything here runs on the main thread.
+#pragma once
+
+#include "platform/events.h"
+#include "platform/video.h"
+
+// The window's caption.
+inline constexpr const char* kWindowTitle = "DERIVAR";
+
+// The frame timer: first tick after 16 ms, then stopped and started again at
+// 15 ms on every tick.
+inline constexpr int kFrameTimerId = 1;
+inline constexpr int kFirstTickMs = 16;
+inline constexpr int kTickMs = 15;
+
+struct ShellState {
+    platform::Window* window = nullptr;
+    platform::Drawable* drawable = nullptr;
+    platform::GlContext* context = nullptr;
+    int width = 0; // requested at creation; the projection's aspect comes from these
+    int height = 0;
+    bool fullscreen = true; // cleared by "No" at start or by falling back to a window
+    bool active = true;     // frames are drawn only while set (not minimised)
+};
+
+extern ShellState shell;
+
+// Back to the state at program start. For tests.
+void resetShellState();
+
+// Makes the window, its context and the scene. On failure the user has been
+// told in a message box, whatever was made is released, and false returns.
+bool createWindow(const char* title, int width, int height, int bits, bool fullscreen);
+// Releases what createWindow() made, in reverse order; safe with any subset.
+// Each release that fails is reported in a box and the rest still runs.
+void killWindow();
+
+// The window handler: one event from the message loop.
+void handleEvent(const platform::Event& event);
+
+// The program: start question, window, priority, music, message loop, quit.
+// Returns the process exit status.
+int runGame();

@@ -1,0 +1,121 @@
+// The program as a whole on the fake platform: the start question, the
+// full-screen fallback, the loop and the quit path.
+#include "shell_fixture.h"
+
+using platform::EventKind;
+using platform::MessageAnswer;
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using EntryTest = ShellTest;
+
+TEST_F(EntryTest, NoDisplayExitsWithStatusOneBeforeAnyBox) {
+    fake().display = platform::DisplayStatus::NoDisplay;
+    testing::internal::CaptureStderr();
+    int status = runGame();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(fake().boxes.empty());
+    EXPECT_EQ(calls(), (Calls{"openDisplay", "closeDisplay"}));
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+}
+
+TEST_F(EntryTest, TheStartQuestionIsAskedFirst) {
+    fake().answers = {MessageAnswer::No};
+    fake_platform::queueEvent(EventKind::Close);
+    EXPECT_EQ(runGame(), 0);
+    ASSERT_FALSE(fake().boxes.empty());
+    EXPECT_EQ(fake().boxes[0].text, "Would You Like To Run In Fullscreen Mode?");
+    EXPECT_EQ(fake().boxes[0].caption, "Start FullScreen?");
+    EXPECT_EQ(fake().boxes[0].buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(fake().boxes[0].icon, platform::MessageIcon::Question);
+    EXPECT_EQ(calls()[1], "messageBox Start FullScreen?");
+}
+
+struct StartCase {
+    const char* name;
+    std::vector<MessageAnswer> answers;
+    bool modeRefused;
+    const char* window; // the createWindow line, or null when none is made
+    bool runs;          // music started and the loop entered
+};
+
+TEST_F(EntryTest, StartAnswersAndTheFullScreenFallback) {
+    const char* windowed = "createWindow DERIVAR 800x600 windowed colour 32 depth 16 double";
+    const char* full = "createWindow DERIVAR 800x600 fullscreen colour 32 depth 16 double";
+    const StartCase cases[] = {
+        {"no", {MessageAnswer::No}, false, windowed, true},
+        {"yes", {MessageAnswer::Yes}, false, full, true},
+        {"box failed keeps full screen", {MessageAnswer::Failed}, false, full, true},
+        {"yes, refused, yes", {MessageAnswer::Yes, MessageAnswer::Yes}, true, windowed, true},
+        {"yes, refused, no", {MessageAnswer::Yes, MessageAnswer::No}, true, nullptr, false},
+        {"no, mode never asked", {MessageAnswer::No}, true, windowed, true},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fake().answers = {c.answers.begin(), c.answers.end()};
+        if (c.modeRefused) {
+            fake().failing = {"changeDisplayMode"};
+        }
+        fake_platform::queueEvent(EventKind::KeyDown, kVkF12);
+        EXPECT_EQ(runGame(), 0);
+        if (c.window != nullptr) {
+            EXPECT_EQ(fake_platform::countCalls(c.window), 1);
+        } else {
+            EXPECT_EQ(fake_platform::countCalls("createWindow"), 0);
+        }
+        EXPECT_EQ(fake_platform::countCalls("startMusic"), c.runs ? 1 : 0);
+        EXPECT_EQ(fake_platform::countCalls("raisePriority"), c.runs ? 1 : 0);
+        EXPECT_EQ(fake_platform::countCalls("stopMusic"), c.runs ? 1 : 0);
+        EXPECT_EQ(fake_platform::countCalls("closeDisplay"), 1);
+        // Whatever happened, the desktop and the cursor are back.
+        EXPECT_FALSE(fake().fullscreenMode);
+        EXPECT_TRUE(fake().cursorShown);
+    }
+}
+
+TEST_F(EntryTest, FailedWindowCreationEndsWithZeroAndNoMusic) {
+    fake().answers = {MessageAnswer::No};
+    fake().failing = {"createContext"};
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(fake_platform::countCalls("startMusic"), 0);
+    EXPECT_EQ(fake_platform::countCalls("raisePriority"), 0);
+    EXPECT_EQ(calls().back(), "closeDisplay");
+}
+
+TEST_F(EntryTest, RunsTheLoopThenQuitsInOrder) {
+    fake().answers = {MessageAnswer::No};
+    fake_platform::queueEvent(EventKind::Timer, kFrameTimerId);
+    fake_platform::queueWaitFailure(); // a failed wait is simply retried
+    fake_platform::queueEvent(EventKind::KeyDown, kVkLeft);
+    fake_platform::queueEvent(EventKind::Timer, kFrameTimerId);
+    fake_platform::queueEvent(EventKind::KeyDown, kVkF12);
+    // Queued before F12's quit: still handled, the quit comes behind it.
+    fake_platform::queueEvent(EventKind::Timer, kFrameTimerId);
+
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(fake_platform::countCalls("drawFrame"), 3);
+    EXPECT_EQ(KeyState[kVkLeft], 1);
+
+    Calls start = callsFrom("initScene");
+    ASSERT_GE(start.size(), 3u);
+    EXPECT_EQ(Calls(start.begin(), start.begin() + 3),
+              (Calls{"initScene", "raisePriority", "startMusic"}));
+    EXPECT_EQ(callsFrom("shutdownGame"),
+              (Calls{"shutdownGame", "stopMusic", "releaseCurrent", "deleteContext",
+                     "releaseDrawable", "destroyWindow", "unregisterWindowClass", "closeDisplay"}));
+}
+
+TEST_F(EntryTest, ClosingTheWindowQuitsThroughTheSamePath) {
+    fake().answers = {MessageAnswer::Yes};
+    fake_platform::queueEvent(EventKind::Close);
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(callsFrom("postQuit"),
+              (Calls{"postQuit 0", "shutdownGame", "stopMusic", "restoreDisplayMode",
+                     "showCursor on", "releaseCurrent", "deleteContext", "releaseDrawable",
+                     "destroyWindow", "unregisterWindowClass", "closeDisplay"}));
+}
+
+} // namespace
