@@ -8,7 +8,16 @@
 
 #include "render/scene.h"
 
+// LeakSanitizer reads this when the tests run in the sanitizer build: OSMesa
+// keeps a few framebuffer records of each context past OSMesaDestroyContext.
+// They are the library's, not the code under test.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libOSMesa.so\n";
+}
+
 OffscreenContext::OffscreenContext() : buffer_(static_cast<std::size_t>(kWidth) * kHeight * 4) {
+    // Mesa otherwise writes a shader cache under the real home directory.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
     if (context == nullptr ||
         !OSMesaMakeCurrent(context, buffer_.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) {

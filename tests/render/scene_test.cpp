@@ -173,7 +173,7 @@ TEST_F(SceneTest, FallingCellOneRowBackCoversTheSettledCellAbove) {
         const auto empty = renderCells(*gl, [] {});
         // The two cells land on the same pixels, up to an edge pixel where the
         // board's running float sums round the other way.
-        EXPECT_LE(differingPixels(settled, falling), 40)
+        EXPECT_LE(differingPixels(settled, falling), 8)
             << "column " << c.column << " row " << c.row << " at " << c.fallAccumulator;
         EXPECT_GT(differingPixels(settled, empty), 400) << "the cell must be visible";
     }
