@@ -9,26 +9,20 @@
 
 #include "assets/resources.h"
 
+#include "offscreen.h"
+
+#include <GL/gl.h>
 #include <GL/glu.h>
-#include <GL/osmesa.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
+constexpr int kWidth = OffscreenContext::kWidth, kHeight = OffscreenContext::kHeight;
 
-struct Rgb {
-    int r, g, b;
-};
-bool near(Rgb a, Rgb b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
+using Rgb = Colour;
 bool isBlack(Rgb c) {
     return near(c, {0, 0, 0}, 8);
 }
@@ -84,23 +78,13 @@ void record(const GlyphQuad& quad) {
 
 class AttractScreen : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        buffer_.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
-        context_ = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
-        if (context_ == nullptr ||
-            !OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) {
-            std::fprintf(stderr, "OSMesa could not make an 800x600 context\n");
-            std::abort();
-        }
-        setCreationSize(kWidth, kHeight);
-        resizeScene(kWidth, kHeight);
-        initScene();
-    }
+    static void SetUpTestSuite() { gl_ = new OffscreenContext(); }
     static void TearDownTestSuite() {
         // Let the rasteriser finish before the context goes: destroying it
         // with drawing still queued crashes inside OSMesa.
         glFinish();
-        OSMesaDestroyContext(context_);
+        delete gl_;
+        gl_ = nullptr;
     }
 
     void SetUp() override {
@@ -114,10 +98,7 @@ class AttractScreen : public ::testing::Test {
     // Draws one whole frame as the window does on a timer tick and reads it.
     void frame() {
         drawFrame();
-        glFinish();
-        pixels_.resize(buffer_.size());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        pixels_ = gl_->readPixels();
     }
     Rgb pixel(int x, int y) const {
         if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) {
@@ -163,8 +144,7 @@ class AttractScreen : public ::testing::Test {
         return shown;
     }
 
-    static inline OSMesaContext context_ = nullptr;
-    static inline std::vector<std::uint8_t> buffer_;
+    static inline OffscreenContext* gl_ = nullptr;
     std::vector<std::uint8_t> pixels_;
 };
 
