@@ -660,6 +660,10 @@ class Parser {
         const std::string& note = cells[0].text;
         if (!isNone(note)) {
             auto v = noteNumber(note);
+            if (!v && note.size() == 3 &&
+                std::toupper(static_cast<unsigned char>(note[0])) == 'B' && note[1] == '-' &&
+                note[2] == '2')
+                throw SourceError(n, "B-2 cannot be played: its number is 0, which means no note");
             if (!v)
                 throw SourceError(n, "unknown note '" + note + "'");
             r.note = *v;
@@ -1138,6 +1142,11 @@ class Writer {
                     if (row.note != 0 && !row.rawNote && e.noteTranspose != 0 &&
                         !(masked && (row.param & 0xF0))) {
                         int note = std::int8_t(std::uint8_t((row.note + e.noteTranspose) & 0xFF));
+                        if (note == 0)
+                            throw SourceError(s.line, "note transpose " +
+                                                          std::to_string(e.noteTranspose) +
+                                                          " takes " + noteName(row.note) + where +
+                                                          " to B-2, note 0, which means no note");
                         if (note < kLowestNote || note > kHighestNote)
                             throw SourceError(s.line, "note transpose " +
                                                           std::to_string(e.noteTranspose) +
@@ -1190,7 +1199,11 @@ std::optional<int> noteNumber(std::string_view text) {
     }
     if (text[2] < '0' || text[2] > '6')
         return std::nullopt;
-    return (text[2] - '0' - 3) * 12 + semitone + 1;
+    int number = (text[2] - '0' - 3) * 12 + semitone + 1;
+    // B-2 would be note 0, which a pattern cell reads as "no note".
+    if (number == 0)
+        return std::nullopt;
+    return number;
 }
 
 CompileResult compileSong(std::string_view source, SongLayout layout) {

@@ -31,5 +31,6 @@ std::optional<std::vector<std::uint8_t>> compileSong(std::string_view source, So
 
 // Period-table note number (-35..48) of a note name such as "C-3", "D#4" or
 // "n-40" (a raw note number), or nothing when the text is not a note.
-// C-0 is note -35, C-3 note 1 (period 856), B-6 note 48.
+// C-0 is note -35, C-3 note 1 (period 856), B-6 note 48. B-2 would be note
+// 0, which a pattern reads as "no note", so it is not a note here.
 std::optional<int> noteNumber(std::string_view text);
