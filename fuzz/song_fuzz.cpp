@@ -1,0 +1,48 @@
+// libFuzzer target: arbitrary bytes loaded as a song module and played for
+// a few hundred chunks through the same tick-then-mix loop as the game.
+// Whatever the bytes say, nothing may read or write outside the image or the
+// player's tables (the sanitizers watch), and a second load must leave the
+// image exactly as the first one left it.
+#include "music/song_module.h"
+#include "tools/song/song_tool.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class CountingOutput : public MixOutput {
+  public:
+    void submit(const std::uint8_t* bytes, std::uint32_t count) override {
+        if (count != 1764 || bytes == nullptr)
+            std::abort();
+        ++chunks;
+    }
+    std::uint64_t chunks = 0;
+};
+
+constexpr std::uint64_t kChunks = 250;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> image(data, data + size);
+    CountingOutput out;
+    int result = renderSong(image, kChunks, true, out);
+    if (result != 0) {
+        // A refused module is left untouched and renders nothing.
+        if (out.chunks != 0 || std::memcmp(image.data(), data, size) != 0)
+            std::abort();
+        return 0;
+    }
+    if (out.chunks != kChunks)
+        std::abort();
+    std::vector<std::uint8_t> once = image;
+    SongModule again(image.data(), image.size());
+    again.loaded = 1; // a player reloading the song it already loaded
+    if (again.load() != kLoadOk || image != once)
+        std::abort();
+    return 0;
+}
