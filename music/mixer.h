@@ -5,7 +5,9 @@
 // The sequencer and the synth engine steer the channels between chunks;
 // mixChunk() renders 882 frames (20 ms) and hands the bytes to submit(),
 // which forwards them to the MixOutput bound with setOutput(). Tools and tests
-// bind a capturing output; the audio device binds its ring writer. All channel
+// bind a capturing output; the audio device binds its ring writer (whose
+// submit waits for room), opened after open() and released before close()
+// frees the channels. All channel
 // operations and mixChunk() run on one thread (the music worker, or the
 // caller of an offline render); there are no locks.
 //

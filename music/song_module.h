@@ -10,6 +10,10 @@
 // The image may come from a file, so every section is checked against the
 // image size before anything is changed, and the read helpers below never
 // reach outside the image or the synth-table area whatever the module says.
+// The "already flipped" flag lives in this object, not in the image: a second
+// SongModule over an image that another one has loaded would flip it back, so
+// each SongModule needs its own copy of the stored bytes (the bytes in the
+// executable are read-only anyway).
 // Single-threaded: the window thread loads, the music worker only reads.
 #pragma once
 

@@ -311,18 +311,39 @@ TEST_F(MixerFixture, OpenAndCloseLifecycle) {
 
 TEST_F(MixerFixture, ReadsNeverLeaveTheImage) {
     Mixer mixer(song.get(), nullptr);
-    ASSERT_TRUE(mixer.open(2, true));
+    ASSERT_TRUE(mixer.open(1, true));
     // Instrument 6 is an empty sample at the very end of the image: the fetch
     // would read one byte past it, so the channel has no data and is silent.
     ASSERT_TRUE(mixer.trigger(0, 6, 44100, 64));
     EXPECT_EQ(mixer.channel(0)->data, nullptr);
-    // Instrument 4's loop (bytes 0..3 of 4) would end inside the image; make
-    // it claim 100 words and the loop is cut back to the image's end.
+
+    // Instrument 4 holds the image's last 4 bytes. Whatever its record claims,
+    // the channel keeps to them; claims that stay inside are played as they are.
+    struct Case {
+        std::uint16_t length, loopStart, loopLength;
+        std::uint16_t playedLength, playedLoopStart, playedLoopLength;
+    };
+    const Case cases[] = {
+        {4, 0, 2, 4, 0, 2},   {0, 0, 0, 0, 0, 0},   {4, 0, 4, 4, 0, 4},
+        {8, 0, 2, 4, 0, 2},   {4, 0, 200, 4, 0, 4}, {4, 1, 200, 4, 1, 3},
+        {4, 2, 200, 4, 2, 0}, {4, 10, 8, 4, 10, 0}, {300, 10, 8, 4, 10, 0},
+    };
     Instrument& ins = song->instruments[3];
-    ins.loopLength = 200;
-    ASSERT_TRUE(mixer.trigger(1, 4, 44100, 64));
-    EXPECT_EQ(mixer.channel(1)->loopLength, 4);
-    for (int i = 0; i < 10; ++i)
-        mixer.mixChunk();
-    EXPECT_LT(mixer.channel(1)->position, 4);
+    for (const Case& c : cases) {
+        ins.length = c.length;
+        ins.loopStart = c.loopStart;
+        ins.loopLength = c.loopLength;
+        ASSERT_TRUE(mixer.trigger(0, 4, 44100, 64));
+        const MixChannel* ch = mixer.channel(0);
+        EXPECT_EQ(ch->data, ins.data);
+        EXPECT_EQ(ch->length, c.playedLength)
+            << c.length << " " << c.loopStart << " " << c.loopLength;
+        EXPECT_EQ(ch->loopStart, c.playedLoopStart);
+        EXPECT_EQ(ch->loopLength, c.playedLoopLength)
+            << c.length << " " << c.loopStart << " " << c.loopLength;
+        for (int i = 0; i < 3; ++i) {
+            mixer.mixChunk();
+            EXPECT_TRUE(!ch->playing || ch->position < 4);
+        }
+    }
 }
