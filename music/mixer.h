@@ -7,9 +7,9 @@
 // which forwards them to the MixOutput bound with setOutput(). Tools and tests
 // bind a capturing output; the audio device binds its ring writer (whose
 // submit waits for room), opened after open() and released before close()
-// frees the channels. All channel
-// operations and mixChunk() run on one thread (the music worker, or the
-// caller of an offline render); there are no locks.
+// frees the channels. All channel operations and mixChunk() run on one
+// thread (the music worker, or the caller of an offline render); there are
+// no locks.
 //
 // Channel operations take the channel index as int16 and return false, doing
 // nothing, for an index outside 0..count-1.
