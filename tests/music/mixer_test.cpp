@@ -207,6 +207,10 @@ TEST_F(MixerFixture, LoudChunksWrapTheStoredByte) {
         EXPECT_EQ(out.bytes[2 * f], std::uint8_t(sums[f] + 128)) << f;
     EXPECT_EQ(out.bytes[2], 30);
     EXPECT_EQ(out.bytes[1], 128);
+    // Each chunk starts its sums from 0 again.
+    mixer.mixChunk();
+    EXPECT_EQ(out.bytes[1764], 255);
+    EXPECT_EQ(out.bytes[1766], 30);
 }
 
 TEST_F(MixerFixture, MonoMixesEverythingToOneByte) {

@@ -98,6 +98,21 @@ TEST_F(PlayerFixture, FirstRowOnTheTwentySecondTickThenEverySixth) {
     EXPECT_EQ(player->row(), 2);
 }
 
+TEST_F(PlayerFixture, TickThenMixProducesTheNoteFromTheTwentySecondChunk) {
+    pattern(1)[0] = Row{1, 1, 0, 0};
+    start();
+    CaptureOutput out;
+    player->mixer()->setOutput(&out);
+    tickTo(kFirstRowTick);
+    ASSERT_EQ(out.bytes.size(), 22u * 1764);
+    for (std::size_t i = 0; i < 21u * 1764; ++i)
+        ASSERT_EQ(out.bytes[i], 128) << i;
+    // Voice 0 sounds left with deviation 20: (prev + 20) / 4 gives 5, 6, 6.
+    const std::uint8_t first[] = {133, 128, 134, 128, 134, 128};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(out.bytes[21 * 1764 + i], first[i]) << i;
+}
+
 TEST_F(PlayerFixture, SpeedEffectSetsTicksPerRow) {
     struct Case {
         std::uint8_t speed;
