@@ -6,9 +6,9 @@
 #include "music/song_module.h"
 #include "tools/song/song_tool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int result = renderSong(image, kChunks, true, out);
     if (result != 0) {
         // A refused module is left untouched and renders nothing.
-        if (out.chunks != 0 || std::memcmp(image.data(), data, size) != 0)
+        if (out.chunks != 0 || !std::equal(image.begin(), image.end(), data))
             std::abort();
         return 0;
     }
