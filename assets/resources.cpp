@@ -10,6 +10,7 @@
     }
 
 EMBEDDED_ASSET(font_atlas_bmp)
+EMBEDDED_ASSET(dizived_mod)
 
 EmbeddedResource findResource(int id) {
     switch (id) {
@@ -20,7 +21,6 @@ EmbeddedResource findResource(int id) {
     }
 }
 
-// No song is embedded yet.
 EmbeddedResource embeddedSong() {
-    return {};
+    return dizived_mod_asset();
 }
