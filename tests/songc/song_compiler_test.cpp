@@ -158,10 +158,12 @@ TEST(SongCompilerSteps, EntriesCarryPatternAndBothTransposes) {
     EXPECT_EQ(m.size(), 512 + 3 * 16 + 2 * 48 + 64u);
 }
 
+// A pattern no step plays is only reported (its jump to a missing step does
+// not matter), and left out when it is numbered above every used one.
 TEST(SongCompilerSteps, PatternsNoStepUsesAreReportedAndTrailingOnesLeftOut) {
     std::string src = lines({"table w sine", "synth a", "  wave w", "end", "pattern used",
-                             "  --- *16", "end", "pattern spare", "  C-3 a", "  --- *15", "end",
-                             "steps", "  used | used | used | used", "end"});
+                             "  --- *16", "end", "pattern spare", "  C-3 a jump:9", "  --- *15",
+                             "end", "steps", "  used | used | used | used", "end"});
     CompileResult r = compileSong(src);
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.module.size(), 512 + 16 + 48 + 64u);

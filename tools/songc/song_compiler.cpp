@@ -1118,10 +1118,10 @@ class Writer {
     }
 
     // Jumps must land inside the song: the player's wrap test only catches
-    // a step equal to the step count.
+    // a step equal to the step count. Patterns no step plays are not checked.
     void checkSteps() const {
-        for (const PatternDef& p : song_.patterns)
-            for (const RowDef& row : p.rows)
+        for (long number : used_)
+            for (const RowDef& row : patternOf(number)->rows)
                 if (row.effect == 7 && rowParam(row) >= long(song_.steps.size()))
                     throw SourceError(row.line, "jump to step " + std::to_string(rowParam(row)) +
                                                     ", but the song has " +
