@@ -3,22 +3,31 @@
 // routing, mixed into one 8-bit unsigned stream at 44100 frames per second.
 //
 // The sequencer and the synth engine steer the channels between chunks;
-// mixChunk() renders 882 frames (20 ms) and hands the bytes to submit(),
-// which forwards them to the MixOutput bound with setOutput(). Tools and tests
-// bind a capturing output; the audio device binds its ring writer (whose
-// submit waits for room), opened after open() and released before close()
-// frees the channels. All channel operations and mixChunk() run on one
-// thread (the music worker, or the caller of an offline render); there are
-// no locks.
+// mixChunk() renders 882 frames (20 ms) and hands the bytes to submit().
+//
+// A mixer made with an AudioSystem has a device side (music/audio_stream.h):
+// open() opens the output device and its ring after the channels, close()
+// releases them before the channels, and submit() writes each chunk into the
+// ring, waiting for room. A mixer made without one (tools and tests that
+// render offline) forwards each chunk to the MixOutput bound with
+// setOutput() instead.
+//
+// Thread rules: open() and close() run on the controlling thread while no
+// worker runs. All channel operations, mixChunk() and submit() run on one
+// thread at a time (the music worker, or the caller of an offline render);
+// there are no locks.
 //
 // Channel operations take the channel index as int16 and return false, doing
 // nothing, for an index outside 0..count-1.
 #pragma once
 
+#include "platform/audio_device.h"
+
 #include <cstdint>
 #include <memory>
 
 class SongModule;
+class AudioStream;
 
 inline constexpr int kMixRate = 44100;
 inline constexpr int kChunkFrames = 882;
@@ -49,17 +58,20 @@ struct MixChannel {
 
 class Mixer {
   public:
-    // `window` is the window handle the audio device will need; the channel
-    // side never uses it.
-    Mixer(SongModule* song, void* window);
+    // `window` is the window the audio device is taken for; `audio`, when
+    // given, is where open() gets the device (it must outlive the mixer).
+    Mixer(SongModule* song, void* window, platform::AudioSystem* audio = nullptr);
     virtual ~Mixer();
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    // Makes `count` channels (at least 1) and the mix buffer. Any earlier
-    // channels are released first. False when there is no song or count < 1.
+    // Makes `count` channels (at least 1) and the mix buffer, then, with an
+    // audio system, opens the device side (AudioStream::open). Anything open
+    // before is released first. False when there is no song, count < 1, or
+    // the device side does not open; what was made is then released again.
     bool open(std::int16_t count, bool stereo);
-    // Releases the channels and the mix buffer; safe to repeat.
+    // Releases the device side, the channels and the mix buffer; safe to
+    // repeat.
     void close();
 
     // Starts an instrument (1..15) on a channel at `frequency` Hz (below 1
@@ -83,11 +95,15 @@ class Mixer {
     // Renders one chunk of 882 frames and submits it (1764 bytes stereo, 882
     // mono). False, with nothing rendered, when the mixer is not open.
     bool mixChunk();
-    // Hands a finished chunk on to the bound output, if any.
+    // Writes a finished chunk into the device's ring (waiting for room) when
+    // the mixer has a device side, else hands it to the bound output, if any.
     virtual void submit(const std::uint8_t* bytes, std::uint32_t count);
 
     // The output that receives submitted chunks; null drops them.
     void setOutput(MixOutput* output) { output_ = output; }
+
+    // The device side; null for a mixer made without an audio system.
+    AudioStream* stream() { return stream_.get(); }
 
     void* window() const { return window_; }
     std::int16_t channelCount() const { return channelCount_; }
@@ -105,4 +121,5 @@ class Mixer {
     std::unique_ptr<MixChannel[]> channels_;
     std::unique_ptr<std::uint8_t[]> mixBuffer_;
     MixOutput* output_ = nullptr;
+    std::unique_ptr<AudioStream> stream_;
 };

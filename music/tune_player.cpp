@@ -1,5 +1,7 @@
 #include "music/tune_player.h"
 
+#include "music/audio_stream.h"
+
 namespace {
 
 // Periods of notes -35..48.
@@ -62,13 +64,59 @@ std::int32_t frequencyOf(std::uint16_t period) {
     return std::int32_t(std::uint16_t(kPeriodClock / period));
 }
 
-TunePlayer::TunePlayer(SongModule* song, void* window, bool stereo)
-    : song_(song), mixer_(std::make_unique<Mixer>(song, window)), window_(window), stereo_(stereo) {
+TunePlayer::TunePlayer(SongModule* song, void* window, bool stereo, platform::AudioSystem* audio)
+    : song_(song), mixer_(std::make_unique<Mixer>(song, window, audio)), window_(window),
+      stereo_(stereo), audio_(audio) {
+    // The mixer's wait for room in the ring ends on the player's stop.
+    if (AudioStream* stream = mixer_->stream())
+        stream->setStopEvent(stopEvent().handle());
 }
 
 TunePlayer::~TunePlayer() {
+    stop();
+}
+
+int TunePlayer::start() {
+    // A running player is left as it is: opening the mixer again would pull
+    // the ring from under the worker.
+    if (running())
+        return 0;
+    const int prepared = prepare();
+    if (prepared != 0)
+        return prepared;
+    timerEvent_ = platform::createEvent(false);
+    if (timerEvent_ == nullptr)
+        return kStartTimerFailed;
+    timer_ = audio_ != nullptr ? audio_->startTimer(kTimerPeriodMs, timerEvent_)
+                               : platform::startPeriodicTimer(kTimerPeriodMs, timerEvent_);
+    if (!timer_)
+        return kStartTimerFailed;
+    if (!WorkerThread::start(false))
+        return kStartTimerFailed;
+    raisePriority();
+    return 0;
+}
+
+int TunePlayer::stop() {
+    WorkerThread::stop();
+    timer_.reset();
+    platform::closeEvent(timerEvent_);
+    timerEvent_ = nullptr;
     if (mixer_)
         mixer_->close();
+    return 0;
+}
+
+void TunePlayer::runStep() {
+    // The timer paces an idle ring; once the ring is full its free space
+    // paces the worker and this wait only bounds each step. A stop request
+    // ends the wait at once.
+    platform::EventHandle* events[2] = {stopEvent().handle(), timerEvent_};
+    platform::waitEvents(events, 2, kTimerPeriodMs);
+    if (stopEvent().wait(0))
+        return;
+    tick();
+    mixer_->mixChunk();
 }
 
 int TunePlayer::prepare() {

@@ -1,0 +1,60 @@
+#include "app/music.h"
+
+#include "music/audio_stream.h"
+#include "music/tune_player.h"
+#include "platform/message_box.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+std::vector<std::uint8_t> songBytes;
+std::unique_ptr<SongModule> song;
+std::unique_ptr<TunePlayer> player;
+
+void reportMusicFailure(const char* text) {
+    platform::showMessageBox(text, "ERROR", platform::MessageButtons::Ok,
+                             platform::MessageIcon::None);
+}
+} // namespace
+
+void startMusicPlayer(void* window, platform::AudioSystem& audio, EmbeddedResource module) {
+    stopMusicPlayer();
+    // The executable's bytes are read-only and loading rewrites them in
+    // place: the song gets its own copy.
+    songBytes.assign(module.data, module.data + module.size);
+    song = std::make_unique<SongModule>(songBytes.data(), songBytes.size());
+    // Any refusal, the image cut short included, means no usable module.
+    if (song->load() != kLoadOk) {
+        reportMusicFailure("No RV module");
+        song.reset();
+        songBytes.clear();
+        return;
+    }
+    player = std::make_unique<TunePlayer>(song.get(), window, true, &audio);
+    if (player->start() != 0)
+        reportMusicFailure("Direct-X error");
+}
+
+void stopMusicPlayer() {
+    if (player) {
+        player->stop();
+        const AudioStream* stream = player->mixer()->stream();
+        const std::uint64_t underruns = stream != nullptr ? stream->underruns() : 0;
+        if (underruns != 0)
+            std::fprintf(stderr, "derivar: audio underruns: %" PRIu64 "\n", underruns);
+        player.reset();
+    }
+    song.reset();
+    songBytes.clear();
+}
+
+SongModule* currentSong() {
+    return song.get();
+}
+
+TunePlayer* currentPlayer() {
+    return player.get();
+}

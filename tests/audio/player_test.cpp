@@ -1,0 +1,184 @@
+// The player thread on the fake audio system: start and its result codes,
+// the worker streaming the same bytes as the offline render, and stop ending
+// the worker promptly even when the device never plays.
+#include "music/audio_stream.h"
+#include "music/tune_player.h"
+#include "platform/fake_audio.h"
+#include "tools/song/song_tool.h"
+
+#include "test_song.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+using fake_audio::FakeAudioSystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::uint32_t kChunk = 1764;
+
+// Polls `done` every 5 ms for up to `seconds`.
+template <typename Done>
+bool eventually(Done done, double seconds = 5.0) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+struct PlayerTest : ::testing::Test {
+    FakeAudioSystem audio;
+    std::vector<std::uint8_t> image = audioTestSong();
+    std::unique_ptr<SongModule> song;
+    std::unique_ptr<TunePlayer> player;
+
+    void make(std::vector<std::uint8_t> bytes) {
+        image = std::move(bytes);
+        song = std::make_unique<SongModule>(image.data(), image.size());
+        player = std::make_unique<TunePlayer>(song.get(), nullptr, true, &audio);
+    }
+    void SetUp() override { make(image); }
+
+    // Chunk writes so far (the prefill left out).
+    std::size_t chunksWritten() const { return audio.writes().size() - 1; }
+
+    // The bytes `chunks` chunks of the offline renderer make.
+    static std::vector<std::uint8_t> rendered(std::uint64_t chunks) {
+        std::vector<std::uint8_t> copy = audioTestSong();
+        ByteCollector out;
+        EXPECT_EQ(renderSong(copy, chunks, true, out), 0);
+        return out.data;
+    }
+};
+
+TEST_F(PlayerTest, TheWorkerStreamsTheOfflineRenderChunkByChunk) {
+    ASSERT_EQ(player->start(), 0);
+    EXPECT_TRUE(player->running());
+    // A whole free ring: 18 chunks go in at once, then the worker waits.
+    ASSERT_TRUE(eventually([&] { return chunksWritten() == 18; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(chunksWritten(), 18u) << "the worker wrote into a full ring";
+
+    // Play on, a chunk's worth at a time, for two laps of the ring.
+    std::uint32_t written = 18 * kChunk;
+    for (int n = 18; n < 60; ++n) {
+        audio.playCursor = (written + kChunk + 1) % kRingSize;
+        ASSERT_TRUE(eventually([&] { return chunksWritten() == std::size_t(n) + 1; }))
+            << "chunk " << n << " was not written";
+        written += kChunk;
+    }
+    player->stop();
+    EXPECT_FALSE(player->running());
+
+    std::vector<std::uint8_t> streamed;
+    auto writes = audio.writes();
+    for (std::size_t i = 1; i < writes.size(); ++i) {
+        EXPECT_EQ(writes[i].offset, ((i - 1) * kChunk) % kRingSize) << "chunk " << i - 1;
+        streamed.insert(streamed.end(), writes[i].bytes.begin(), writes[i].bytes.end());
+    }
+    auto expected = rendered(writes.size() - 1);
+    ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](int b) { return b != 128; }),
+              10000)
+        << "the test song should be heard well before chunk 60";
+    ASSERT_EQ(streamed.size(), expected.size());
+    EXPECT_TRUE(streamed == expected) << "the streamed bytes differ from the offline render";
+    EXPECT_EQ(audio.liveObjects(), 0);
+}
+
+TEST_F(PlayerTest, StopEndsAWorkerBlockedOnADeviceThatNeverPlays) {
+    ASSERT_EQ(player->start(), 0);
+    ASSERT_TRUE(eventually([&] { return chunksWritten() == 18; }));
+    // The worker now polls the play cursor, which never moves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    const auto asked = Clock::now();
+    EXPECT_EQ(player->stop(), 0);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+    std::cout << "stop with a stalled device took " << ms << " ms\n";
+    // Asked for within 100 ms; the bound is loose for a shared machine.
+    EXPECT_LT(ms, 1000.0);
+    EXPECT_FALSE(player->running());
+    EXPECT_EQ(audio.liveObjects(), 0);
+    EXPECT_EQ(chunksWritten(), 18u);
+}
+
+TEST_F(PlayerTest, StopIsSafeToRepeatAndBeforeStart) {
+    EXPECT_EQ(player->stop(), 0);
+    make(audioTestSong());
+    ASSERT_EQ(player->start(), 0);
+    EXPECT_EQ(player->stop(), 0);
+    EXPECT_EQ(player->stop(), 0);
+    EXPECT_EQ(audio.liveObjects(), 0);
+    // Destroying a running player stops it too.
+    make(audioTestSong());
+    ASSERT_EQ(player->start(), 0);
+    player.reset();
+    EXPECT_EQ(audio.liveObjects(), 0);
+}
+
+TEST_F(PlayerTest, AStoppedPlayerDoesNotPlayAgain) {
+    ASSERT_EQ(player->start(), 0);
+    ASSERT_TRUE(eventually([&] { return chunksWritten() == 18; }));
+    player->stop();
+    const auto writes = audio.writes().size();
+    // The stop request stays: a second start opens the device again, but the
+    // worker ends before its first step.
+    EXPECT_EQ(player->start(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    player->stop();
+    EXPECT_EQ(audio.writes().size(), writes + 1) << "only the new prefill may be written";
+}
+
+struct StartFailure {
+    const char* failing; // fake step that fails; empty: the song is not a module
+    int code;
+};
+
+TEST_F(PlayerTest, StartFailuresGiveTheirCodesAndStopReleasesEverything) {
+    const StartFailure cases[] = {
+        {"", 1},           {"openDevice", 2}, {"setCooperativeLevel", 2}, {"createStreamBuffer", 2},
+        {"startTimer", 3},
+    };
+    for (const StartFailure& c : cases) {
+        SCOPED_TRACE(c.failing);
+        FakeAudioSystem fake;
+        std::vector<std::uint8_t> bytes = audioTestSong();
+        if (*c.failing == '\0')
+            bytes[28] = '1'; // "V.1": not a module this player reads
+        else
+            fake.failing.insert(c.failing);
+        SongModule s(bytes.data(), bytes.size());
+        TunePlayer p(&s, nullptr, true, &fake);
+        EXPECT_EQ(p.start(), c.code);
+        EXPECT_FALSE(p.running());
+        EXPECT_EQ(p.stop(), 0);
+        EXPECT_EQ(fake.liveObjects(), 0);
+        EXPECT_EQ(fake.countCalls("lock"), c.code == 3 ? 1 : 0) << "only the prefill is written";
+    }
+}
+
+TEST_F(PlayerTest, WithoutADeviceSideTheWorkerFeedsTheBoundOutput) {
+    // A player made without an audio system runs on the system's timer and
+    // hands chunks to the mixer's output: the same bytes again.
+    std::vector<std::uint8_t> bytes = audioTestSong();
+    SongModule s(bytes.data(), bytes.size());
+    TunePlayer p(&s, nullptr, true);
+    ByteCollector out;
+    p.mixer()->setOutput(&out);
+    ASSERT_EQ(p.start(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    p.stop();
+    ASSERT_GE(out.data.size(), std::size_t(kChunk));
+    const auto chunks = out.data.size() / kChunk;
+    EXPECT_EQ(out.data, rendered(chunks));
+}
+
+} // namespace
