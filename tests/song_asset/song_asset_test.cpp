@@ -184,7 +184,7 @@ TEST_F(SongAssetLoad, SynthsKeepTheirModulatorsAndStartWithFxAndModOff) {
     };
     const Modes cases[] = {
         {1, 1, 0, 1}, // bass: envelope, opening pulse
-        {2, 1, 2, 2}, // lead: envelope, vibrato, pulse-width sweep
+        {2, 1, 2, 1}, // lead: envelope, vibrato, opening pulse
         {6, 1, 0, 1}, // chords: pluck, opening pulse
         {7, 1, 2, 0}, // pad: slow swell, drift
         {8, 1, 2, 2}, // bell: ring-out, vibrato, tone flicker
