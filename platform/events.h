@@ -39,9 +39,11 @@ int getEvent(Event& event);
 void postQuit(int code);
 
 // Starts timer `id` on `window`: a Timer event every `periodMs` until
-// killTimer(). At most one Timer event per timer waits in the queue at a time,
-// and killing a timer drops the one waiting, so "kill and start again" gives
-// the next tick a full new period. Starting an id that runs restarts it.
+// killTimer(). Ticks are made by getEvent() itself when a timer is due and no
+// other event waits, so there is never more than one tick per timer, periods
+// missed while the thread was busy are skipped, and "kill and start again"
+// gives the next tick a full new period. Starting an id that runs restarts
+// it. Timers of a window end when the window is destroyed.
 bool setTimer(Window* window, int id, int periodMs);
 bool killTimer(Window* window, int id);
 

@@ -4,69 +4,43 @@
 
 #include <SDL.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdint>
 #include <map>
-#include <memory>
 
 namespace platform {
 
 namespace {
-std::uint32_t timerType = 0;
-std::uint32_t quitType = 0;
+// The quit message. It is kept here rather than pushed into SDL's queue:
+// SDL answers a push by sending its waiting thread a wake-up message to the
+// window, and one still in flight when the window is destroyed makes the X
+// connection fail at exit.
+bool quitPosted = false;
+int quitCode = 0;
 
-// A window timer. SDL runs timer callbacks on its own thread; the callback
-// only queues an event, and `waiting` keeps at most one of them in the queue
-// (the window thread may be busy drawing when the next period ends).
-// `generation` changes on every kill, so an event queued before the kill is
-// recognised and dropped when it comes out of the queue.
+// Window timers run on the window thread itself: getEvent() hands out a tick
+// when a timer is due and no other event is waiting, the way a window system
+// synthesises its timer messages. No other thread pushes events, so at most
+// one tick per timer is ever pending and killing a timer cancels its tick.
 struct TimerSlot {
-    int id = 0;
     const void* window = nullptr;
-    SDL_TimerID sdlId = 0;
-    std::atomic<std::uint32_t> generation{1};
-    std::atomic<std::uint32_t> waiting{0}; // generation of the queued event, 0 for none
+    Uint64 periodMs = 0;
+    Uint64 dueMs = 0;
 };
+std::map<int, TimerSlot> timers;
 
-// Slots are never freed while SDL runs: a callback may still hold one.
-std::map<int, std::unique_ptr<TimerSlot>> timers;
+// The longest getEvent() sleeps between looks at the queue.
+constexpr Uint64 kIdleSleepMs = 10;
 
-Uint32 onTimer(Uint32 interval, void* param) {
-    auto* slot = static_cast<TimerSlot*>(param);
-    std::uint32_t generation = slot->generation.load();
-    std::uint32_t none = 0;
-    if (slot->waiting.compare_exchange_strong(none, generation)) {
-        SDL_Event event{};
-        event.type = timerType;
-        event.user.code = slot->id;
-        event.user.data1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(generation));
-        if (SDL_PushEvent(&event) != 1) {
-            slot->waiting.store(0);
+// The timer due first, or timers.end() when none runs.
+std::map<int, TimerSlot>::iterator nextTimer() {
+    auto first = timers.end();
+    for (auto it = timers.begin(); it != timers.end(); ++it) {
+        if (first == timers.end() || it->second.dueMs < first->second.dueMs) {
+            first = it;
         }
     }
-    return interval;
-}
-
-void stopSlot(TimerSlot& slot) {
-    if (slot.sdlId != 0) {
-        SDL_RemoveTimer(slot.sdlId);
-        slot.sdlId = 0;
-    }
-    slot.generation.fetch_add(1);
-    slot.waiting.store(0);
-}
-
-// True when a timer event taken from the queue is still wanted.
-bool acceptTimerEvent(const SDL_UserEvent& user) {
-    auto found = timers.find(user.code);
-    if (found == timers.end()) {
-        return false;
-    }
-    TimerSlot& slot = *found->second;
-    auto generation = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(user.data1));
-    std::uint32_t expected = generation;
-    slot.waiting.compare_exchange_strong(expected, 0);
-    return slot.sdlId != 0 && generation == slot.generation.load();
+    return first;
 }
 
 bool windowMinimised(Uint32 windowId) {
@@ -117,84 +91,67 @@ bool translate(const SDL_Event& in, Event& out) {
 }
 } // namespace
 
-std::uint32_t sdl::timerEventType() {
-    return timerType;
-}
-std::uint32_t sdl::quitEventType() {
-    return quitType;
-}
-
-void sdl::registerEventTypes() {
-    if (timerType != 0) {
-        return;
-    }
-    Uint32 first = SDL_RegisterEvents(2);
-    if (first != static_cast<Uint32>(-1)) {
-        timerType = first;
-        quitType = first + 1;
-    }
-}
-
 void sdl::killWindowTimers(const void* window) {
-    for (auto& [id, slot] : timers) {
-        if (slot->window == window) {
-            stopSlot(*slot);
-        }
-    }
+    std::erase_if(timers, [window](const auto& entry) { return entry.second.window == window; });
 }
 
 int getEvent(Event& event) {
     for (;;) {
         SDL_Event in;
-        if (SDL_WaitEvent(&in) == 0) {
-            return -1;
-        }
-        if (quitType != 0 && in.type == quitType) {
-            event = Event{};
-            event.a = in.user.code;
-            return 0;
-        }
-        if (timerType != 0 && in.type == timerType) {
-            if (acceptTimerEvent(in.user)) {
-                event = {EventKind::Timer, in.user.code, 0};
+        // Events that are already waiting go first, then the quit message.
+        while (SDL_PollEvent(&in) == 1) {
+            if (translate(in, event)) {
                 return 1;
             }
-            continue;
         }
-        if (translate(in, event)) {
+        if (quitPosted) {
+            quitPosted = false;
+            event = Event{};
+            event.a = quitCode;
+            return 0;
+        }
+        Uint64 now = SDL_GetTicks64();
+        auto due = nextTimer();
+        if (due != timers.end() && due->second.dueMs <= now) {
+            TimerSlot& slot = due->second;
+            // Periods missed while the thread was busy are not made up for.
+            slot.dueMs = std::max(slot.dueMs + slot.periodMs, now + 1);
+            event = {EventKind::Timer, due->first, 0};
             return 1;
         }
+        // Sleep until the next tick instead of blocking in SDL's own wait:
+        // that wait wakes itself with messages sent to the window through a
+        // second X connection, and one processed after the window is gone
+        // makes the connection fail at exit. Input needs no faster answer:
+        // the game reads the key state only on a tick.
+        Uint64 sleepMs = kIdleSleepMs;
+        if (due != timers.end()) {
+            sleepMs = std::min(due->second.dueMs - now, kIdleSleepMs);
+        }
+        SDL_Delay(static_cast<Uint32>(sleepMs));
     }
 }
 
 void postQuit(int code) {
-    SDL_Event event{};
-    event.type = quitType;
-    event.user.code = code;
-    SDL_PushEvent(&event);
+    quitPosted = true;
+    quitCode = code;
 }
 
 bool setTimer(Window* window, int id, int periodMs) {
-    if (timerType == 0 || periodMs <= 0) {
+    if (periodMs <= 0) {
         return false;
     }
-    std::unique_ptr<TimerSlot>& slot = timers[id];
-    if (!slot) {
-        slot = std::make_unique<TimerSlot>();
-        slot->id = id;
-    }
-    stopSlot(*slot);
-    slot->window = window;
-    slot->sdlId = SDL_AddTimer(static_cast<Uint32>(periodMs), onTimer, slot.get());
-    return slot->sdlId != 0;
+    auto period = static_cast<Uint64>(periodMs);
+    timers[id] = TimerSlot{window, period, SDL_GetTicks64() + period};
+    return true;
 }
 
 bool killTimer(Window* window, int id) {
     auto found = timers.find(id);
-    if (found == timers.end() || found->second->window != window || found->second->sdlId == 0) {
+    if (found == timers.end() || found->second.window != window) {
         return false;
     }
-    stopSlot(*found->second);
+    timers.erase(found);
     return true;
 }
 

@@ -7,12 +7,6 @@
 
 namespace platform::sdl {
 
-// Event types registered at openDisplay() for the window timers and the quit
-// message; 0 until then.
-std::uint32_t timerEventType();
-std::uint32_t quitEventType();
-void registerEventTypes();
-
 // Removes every timer that delivers to `window` (the window is going away).
 void killWindowTimers(const void* window);
 

@@ -49,7 +49,6 @@ DisplayStatus openDisplay(std::string& detail) {
                  "without a screen";
         return DisplayStatus::NoDisplay;
     }
-    sdl::registerEventTypes();
     return DisplayStatus::Available;
 }
 

@@ -45,11 +45,12 @@ wait_for() {
 }
 
 # start_x [SCREEN]: a private X server, 800x600x24 by default, key
-# auto-repeat off; sets DISPLAY.
+# auto-repeat off, and no reset when the last client leaves (a game started
+# right after another one ended would meet a server in mid-reset); sets DISPLAY.
 start_x() {
     local screen=${1:-800x600x24}
     exec {displayfd}>"$WORK/display"
-    Xvfb -displayfd "$displayfd" -screen 0 "$screen" -r -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd "$displayfd" -screen 0 "$screen" -r -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     exec {displayfd}>&-
     wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
@@ -76,9 +77,12 @@ wait_exit() {
 }
 
 # Message boxes carry their title as a UTF-8 property that xdotool's search
-# does not read; xwininfo lists it.
+# does not read; xwininfo lists it. Only a box on screen counts (focusing one
+# that is not yet mapped fails).
 box_id() {
-    xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1}' | head -n 1 | grep .
+    local id
+    id=$(xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1}' | head -n 1)
+    [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable' && echo "$id"
 }
 
 # answer_box CAPTION KEY: waits for the box, gives it the focus and presses KEY.
@@ -96,11 +100,21 @@ game_window_id() {
     [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable' && echo "$id"
 }
 
-# wait_game_window: waits for the window and gives it the keyboard; sets WID.
+# True once the window shows something other than black: frames are being
+# drawn, so the message loop runs. Keys sent before that would be handled
+# together, down and up before any frame could see them.
+window_drawn() {
+    import -window "$WID" "$WORK/drawn.png" &&
+        [ "$(convert "$WORK/drawn.png" -format '%[fx:mean>0]' info:)" = 1 ]
+}
+
+# wait_game_window: waits for the window, gives it the keyboard and waits for
+# its first frames; sets WID.
 wait_game_window() {
     wait_for 10 game_window_id || fail "the game window did not appear"
     WID=$(game_window_id)
     timeout 10 xdotool windowfocus --sync "$WID" || fail "could not focus the game window"
+    wait_for 10 window_drawn || fail "the game window stays black"
 }
 
 # press KEY [HOLD]: key down, held a few frames (the game reads the key state

@@ -80,6 +80,18 @@ TEST_F(SdlEventsTest, RestartingATimerGivesANewPeriodAndTicksAgain) {
     EXPECT_TRUE(platform::killTimer(window, 1));
 }
 
+TEST_F(SdlEventsTest, NoTickComesBeforeItsPeriodHasPassed) {
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(platform::setTimer(window, 1, 40));
+    Event event;
+    ASSERT_EQ(platform::getEvent(event), 1);
+    EXPECT_EQ(event.kind, EventKind::Timer);
+    auto waited = std::chrono::steady_clock::now() - start;
+    // A lower bound only: how late a tick comes depends on the machine.
+    EXPECT_GE(waited, std::chrono::milliseconds(39));
+    EXPECT_TRUE(platform::killTimer(window, 1));
+}
+
 TEST_F(SdlEventsTest, TimersBelongToTheirWindow) {
     auto* other = reinterpret_cast<platform::Window*>(0x200);
     ASSERT_TRUE(platform::setTimer(window, 1, 50));
