@@ -1,7 +1,15 @@
 #include "app/hooks.h"
+#include "app/music.h"
 
-// The music is not wired into the game yet: starting and stopping it do
-// nothing until the audio output and the player thread exist.
-void startMusic(platform::Window*) {}
+#include "assets/resources.h"
+#include "platform/audio_device.h"
 
-void stopMusic() {}
+// The game's music: the embedded song on the system's audio device, from the
+// window's creation until quit.
+void startMusic(platform::Window* window) {
+    startMusicPlayer(window, platform::sdlAudioSystem(), embeddedSong());
+}
+
+void stopMusic() {
+    stopMusicPlayer();
+}

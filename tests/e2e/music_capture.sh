@@ -12,10 +12,14 @@ source "$(dirname "$0")/lib.sh"
 SONG_TOOL=${3:?usage: $0 derivar close-window derivar-song}
 PLAY_SECONDS=${PLAY_SECONDS:-10}
 
-# first_sound FILE: offset of the first byte that is not silence (128).
+# first_sound FILE: offset of the first byte that is not silence (128), -1
+# when there is none. (awk leaves as soon as it knows, which ends od early.)
 first_sound() {
-    od -An -v -tu1 -w1 "$1" | awk '$1 != 128 { print NR - 1; found = 1; exit }
-                                    END { if (!found) print -1 }'
+    (
+        set +o pipefail
+        od -An -v -tu1 -w1 "$1" | awk '$1 != 128 { print NR - 1; found = 1; exit }
+                                        END { if (!found) print -1 }'
+    )
 }
 
 start_x

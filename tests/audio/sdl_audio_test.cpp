@@ -1,0 +1,199 @@
+// The SDL device layer on SDL's file-writing ("disk") audio driver, which
+// writes exactly what the device played to a file: the prefilled ring, the
+// play cursor going round, lock regions, underrun counting, and the player
+// thread streaming a song byte for byte as the offline renderer makes it.
+#include "music/audio_stream.h"
+#include "music/tune_player.h"
+#include "platform/audio_device.h"
+#include "tools/song/song_tool.h"
+
+#include "test_song.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Runs each test on the disk driver writing into a file of its own;
+// `delayMs` is the driver's pause per device period ("" keeps its real-time
+// pace, "0" plays as fast as it can).
+struct SdlAudioTest : ::testing::Test {
+    std::string file;
+
+    void SetUp() override {
+        char dir[] = "/tmp/derivar-audio-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        file = std::string(dir) + "/out.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        unsetenv("SDL_DISKAUDIODELAY");
+    }
+    void TearDown() override {
+        std::remove(file.c_str());
+        rmdir(file.substr(0, file.rfind('/')).c_str());
+    }
+
+    std::vector<std::uint8_t> captured() const {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static platform::WaveFormat stereo() { return platform::WaveFormat{}; }
+};
+
+template <typename Done>
+bool eventually(Done done, double seconds = 5.0) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::size_t firstSound(const std::vector<std::uint8_t>& bytes) {
+    return std::size_t(std::find_if(bytes.begin(), bytes.end(), [](int b) { return b != 128; }) -
+                       bytes.begin());
+}
+
+TEST_F(SdlAudioTest, TheRingPlaysRoundAndRoundFromThePrefill) {
+    auto device = platform::sdlAudioSystem().openDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->setCooperativeLevel(nullptr, true));
+    auto primary = device->createPrimaryBuffer();
+    ASSERT_NE(primary, nullptr);
+    EXPECT_TRUE(primary->setFormat(stereo()));
+    auto ring = device->createStreamBuffer(stereo(), kRingSize);
+    ASSERT_NE(ring, nullptr);
+
+    // A ring of a marker byte so the capture shows where playing began.
+    platform::LockedRegions r;
+    ASSERT_TRUE(ring->lock(0, kRingSize, r));
+    EXPECT_EQ(r.firstBytes, kRingSize);
+    EXPECT_EQ(r.second, nullptr);
+    std::fill(r.first, r.first + r.firstBytes, 200);
+    ASSERT_TRUE(ring->unlock(r));
+
+    std::uint32_t cursor = 1;
+    ASSERT_TRUE(ring->playCursor(cursor));
+    EXPECT_EQ(cursor, 0u) << "the cursor moved before play";
+    ASSERT_TRUE(ring->play(true));
+    ASSERT_TRUE(eventually([&] { return ring->playCursor(cursor) && cursor > 4096; }))
+        << "the play cursor does not advance";
+    ring->stop();
+    ring.reset();
+
+    auto bytes = captured();
+    const std::size_t start = firstSound(bytes);
+    ASSERT_LT(start, bytes.size());
+    EXPECT_TRUE(
+        std::all_of(bytes.begin() + long(start), bytes.end(), [](int b) { return b == 200; }));
+    EXPECT_GE(bytes.size() - start, 4096u);
+}
+
+TEST_F(SdlAudioTest, LocksSplitAtTheEndAndOnlyNeutralSettingsAreAccepted) {
+    auto device = platform::sdlAudioSystem().openDevice();
+    ASSERT_NE(device, nullptr);
+    auto ring = device->createStreamBuffer(stereo(), kRingSize);
+    ASSERT_NE(ring, nullptr);
+    platform::LockedRegions r;
+    ASSERT_TRUE(ring->lock(kRingSize - 100, 1764, r));
+    EXPECT_EQ(r.firstBytes, 100u);
+    EXPECT_EQ(r.secondBytes, 1664u);
+    EXPECT_EQ(r.first + 100, r.second + kRingSize) << "the second region starts the ring";
+    platform::LockedRegions again;
+    EXPECT_FALSE(ring->lock(0, 10, again)) << "a second lock before the unlock";
+    EXPECT_TRUE(ring->unlock(r));
+    EXPECT_FALSE(ring->unlock(r)) << "an unlock without a lock";
+    EXPECT_FALSE(ring->lock(kRingSize, 1, r));
+    EXPECT_FALSE(ring->lock(0, kRingSize + 1, r));
+    EXPECT_FALSE(ring->lock(0, 0, r));
+
+    EXPECT_TRUE(ring->setVolume(0));
+    EXPECT_TRUE(ring->setPan(0));
+    EXPECT_TRUE(ring->setFrequency(44100));
+    EXPECT_FALSE(ring->setVolume(-600));
+    EXPECT_FALSE(ring->setPan(10000));
+    EXPECT_FALSE(ring->setFrequency(22050));
+
+    platform::WaveFormat sixteenBits = stereo();
+    sixteenBits.bitsPerSample = 16;
+    EXPECT_EQ(device->createStreamBuffer(sixteenBits, kRingSize), nullptr);
+    platform::WaveFormat inconsistent = stereo();
+    inconsistent.blockAlign = 1;
+    EXPECT_EQ(device->createStreamBuffer(inconsistent, kRingSize), nullptr);
+}
+
+TEST_F(SdlAudioTest, PlayingPastTheWriterCountsUnderrunsOncePerOvertaking) {
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    AudioStream stream(platform::sdlAudioSystem(), nullptr);
+    ASSERT_TRUE(stream.open(true));
+    // Nothing is written after the prefill: one lap later the device plays
+    // bytes it has played before, and goes on doing so.
+    ASSERT_TRUE(eventually([&] { return stream.underruns() >= 1; }))
+        << "a starved ring counted no underrun";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(stream.underruns(), 1u) << "one overtaking counted more than once";
+    stream.close();
+    EXPECT_EQ(stream.underruns(), 1u) << "the count is kept after the ring is released";
+}
+
+TEST_F(SdlAudioTest, NoAudioDriverMeansNoDeviceAndStartCodeTwo) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_EQ(platform::sdlAudioSystem().openDevice(), nullptr);
+    std::vector<std::uint8_t> image = audioTestSong();
+    SongModule song(image.data(), image.size());
+    TunePlayer player(&song, nullptr, true, &platform::sdlAudioSystem());
+    EXPECT_EQ(player.start(), kPrepareMixerFailed);
+    EXPECT_EQ(player.stop(), 0);
+}
+
+TEST_F(SdlAudioTest, ThePlayerStreamsTheOfflineRenderByteForByte) {
+    std::vector<std::uint8_t> image = audioTestSong();
+    SongModule song(image.data(), image.size());
+    TunePlayer player(&song, nullptr, true, &platform::sdlAudioSystem());
+    ASSERT_EQ(player.start(), 0);
+    // Past chunk 256: there the write cursor first lands where the device's
+    // 1024-byte periods can leave the play cursor exactly one chunk ahead,
+    // the moment a writer that fills the ring to the last byte goes wrong.
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    player.stop();
+    EXPECT_EQ(player.mixer()->stream()->underruns(), 0u);
+
+    // The capture: silence while the device was paused and while it played
+    // the prefilled ring, then the song from its first chunk on, whose own
+    // lead-in is silent too. Both line up at the first sound.
+    const auto bytes = captured();
+    std::vector<std::uint8_t> copy = audioTestSong();
+    ByteCollector rendered;
+    ASSERT_EQ(renderSong(copy, 400, true, rendered), 0);
+    const std::size_t heard = firstSound(bytes);
+    const std::size_t expected = firstSound(rendered.data);
+    ASSERT_LT(heard, bytes.size()) << "nothing but silence was captured";
+    ASSERT_GE(heard, expected);
+    const std::size_t compared = std::min(bytes.size() - heard, rendered.data.size() - expected);
+    // About 6 s of sound: the place the fault above shows is 4.3 s in.
+    EXPECT_GT(compared, 5 * 88200u);
+    std::cout << "compared " << compared << " bytes; sound from byte " << heard
+              << " of the capture\n";
+    for (std::size_t i = 0; i < compared; ++i) {
+        if (bytes[heard + i] != rendered.data[expected + i]) {
+            FAIL() << "capture and render differ " << i << " bytes into the sound (chunk "
+                   << (expected + i) / 1764 << ")";
+        }
+    }
+}
+
+} // namespace
