@@ -5,7 +5,10 @@
 // the screen with the fewest calls it can (no functions, no table lookups, the
 // text as one prepared segment list). The baseline is the floor: what GL must
 // do for this picture. Our renderer should cost no more than a few percent
-// above it.
+// above it. A third renderer, "batched", draws the same pixels with all faces
+// in one GL_QUADS primitive and all outlines in one GL_LINES: not the call
+// sequence the game must make (one cube after the other, faces, outline
+// strip, depth edges), but it shows what that sequence itself costs.
 //
 //   derivar-frame-bench [frames]
 //       CPU time per frame (process CPU, all llvmpipe threads included),
@@ -229,6 +232,101 @@ void baselineFrame(const Board& board, const PanelText& text) {
     glEnd();
 }
 
+// The well and panel as in the baseline; every cell's faces in one GL_QUADS
+// primitive and every cell's twelve edges in one GL_LINES primitive.
+void batchedFrame(const Board& board, const PanelText& text) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    gluLookAt(0, 0, 15, 0, 0, 0, 0, 1, 0);
+    glColor3f(0.0f, 0.0f, 0.3f);
+    glBegin(GL_QUADS);
+    glVertex3f(-7.5f, 6.0f, -0.5f);
+    glVertex3f(4.0f, 6.0f, -0.5f);
+    glVertex3f(4.0f, -6.0f, -0.5f);
+    glVertex3f(-7.5f, -6.0f, -0.5f);
+    const float boxes[3][4] = {
+        {-7.5f, -6.0f, -6.6f, 6.0f}, {4.0f, -6.0f, 3.1f, 6.0f}, {-6.6f, -5.1f, 3.1f, -6.0f}};
+    for (const auto& b : boxes) {
+        const float x0 = b[0], y0 = b[1], x1 = b[2], y1 = b[3], z0 = -0.5f, z1 = 0.5f;
+        glColor3f(1.0f, 0.0f, 0.0f);
+        glVertex3f(x0, y0, z0), glVertex3f(x0, y0, z1), glVertex3f(x1, y0, z1),
+            glVertex3f(x1, y0, z0);
+        glVertex3f(x0, y1, z0), glVertex3f(x0, y1, z1), glVertex3f(x1, y1, z1),
+            glVertex3f(x1, y1, z0);
+        glColor3f(0.8f, 0.0f, 0.0f);
+        glVertex3f(x0, y0, z0), glVertex3f(x0, y0, z1), glVertex3f(x0, y1, z1),
+            glVertex3f(x0, y1, z0);
+        glVertex3f(x1, y0, z0), glVertex3f(x1, y0, z1), glVertex3f(x1, y1, z1),
+            glVertex3f(x1, y1, z0);
+        glColor3f(0.9f, 0.0f, 0.0f);
+        glVertex3f(x0, y0, z0), glVertex3f(x1, y0, z0), glVertex3f(x1, y1, z0),
+            glVertex3f(x0, y1, z0);
+        glVertex3f(x0, y0, z1), glVertex3f(x1, y0, z1), glVertex3f(x1, y1, z1),
+            glVertex3f(x0, y1, z1);
+    }
+    for (int column = 0; column < kColumns; ++column) {
+        const float x0 = -6.5f + 0.95f * column, x1 = x0 + 0.95f;
+        for (int row = 0; row < kRows; ++row) {
+            const std::uint8_t c = board[boardIndex(column, row)];
+            if (c == 0) {
+                continue;
+            }
+            const float y0 = 5.5f - 0.5f * row, y1 = y0 + 0.5f, z0 = -0.5f, z1 = 0.5f;
+            const Rgb& rgb = ColourTable[c % 7];
+            glColor3f(rgb.r, rgb.g, rgb.b);
+            glVertex3f(x0, y1, z0), glVertex3f(x1, y1, z0), glVertex3f(x1, y0, z0),
+                glVertex3f(x0, y0, z0);
+            glVertex3f(x0, y1, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y0, z1),
+                glVertex3f(x0, y0, z1);
+            glVertex3f(x0, y1, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y1, z0),
+                glVertex3f(x0, y1, z0);
+            glVertex3f(x0, y0, z1), glVertex3f(x1, y0, z1), glVertex3f(x1, y0, z0),
+                glVertex3f(x0, y0, z0);
+            glVertex3f(x0, y0, z1), glVertex3f(x0, y1, z1), glVertex3f(x0, y1, z0),
+                glVertex3f(x0, y0, z0);
+            glVertex3f(x1, y0, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y1, z0),
+                glVertex3f(x1, y0, z0);
+        }
+    }
+    glEnd();
+
+    glLineWidth(3.0f);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_LINES);
+    for (int column = 0; column < kColumns; ++column) {
+        const float x0 = -6.5f + 0.95f * column, x1 = x0 + 0.95f;
+        for (int row = 0; row < kRows; ++row) {
+            if (board[boardIndex(column, row)] == 0) {
+                continue;
+            }
+            const float y0 = 5.5f - 0.5f * row, y1 = y0 + 0.5f, z0 = -0.5f, z1 = 0.5f;
+            const float edges[12][6] = {
+                {x0, y1, z0, x1, y1, z0}, {x1, y1, z0, x1, y0, z0}, {x1, y0, z0, x0, y0, z0},
+                {x0, y0, z0, x0, y1, z0}, {x0, y1, z1, x1, y1, z1}, {x1, y1, z1, x1, y0, z1},
+                {x1, y0, z1, x0, y0, z1}, {x0, y0, z1, x0, y1, z1}, {x0, y1, z0, x0, y1, z1},
+                {x0, y0, z0, x0, y0, z1}, {x1, y0, z0, x1, y0, z1}, {x1, y1, z0, x1, y1, z1}};
+            for (const auto& e : edges) {
+                glVertex3f(e[0], e[1], e[2]), glVertex3f(e[3], e[4], e[5]);
+            }
+        }
+    }
+    glEnd();
+
+    glLineWidth(2.0f);
+    glBegin(GL_LINES);
+    for (const Segment& s : text.score) {
+        glVertex3f(s.x1, s.y1, 0.0f), glVertex3f(s.x2, s.y2, 0.0f);
+    }
+    glEnd();
+    glLineWidth(1.0f);
+    glColor3f(0.8f, 0.7f, 0.6f);
+    glBegin(GL_LINES);
+    for (const Segment& s : text.help) {
+        glVertex3f(s.x1, s.y1, 0.0f), glVertex3f(s.x2, s.y2, 0.0f);
+    }
+    glEnd();
+}
+
 // ---------------------------------------------------------------------------
 
 struct Scene {
@@ -254,6 +352,7 @@ std::vector<Scene> scenes() {
         {"empty-well", "baseline", [] { baselineFrame(empty, emptyText); }},
         {"full-board", "ours", [] { drawFieldFrame(full, 0); }},
         {"full-board", "baseline", [] { baselineFrame(full, emptyText); }},
+        {"full-board", "batched", [] { batchedFrame(full, emptyText); }},
         {"mid-game", "ours", [] { drawGameFrame(mid); }},
         {"mid-board", "ours", [] { drawFieldFrame(mid.board, mid.score); }},
         {"mid-board", "baseline", [] { baselineFrame(mid.board, midText); }},
