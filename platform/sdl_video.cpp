@@ -49,6 +49,11 @@ DisplayStatus openDisplay(std::string& detail) {
                  "without a screen";
         return DisplayStatus::NoDisplay;
     }
+    // Loading the GL library also brings up the software renderer once, which
+    // is most of the cost of the first context: done here, while the start
+    // question waits for its answer, the window comes up soon after it. A
+    // failure shows again, and is reported, when the context is made.
+    SDL_GL_LoadLibrary(nullptr);
     return DisplayStatus::Available;
 }
 

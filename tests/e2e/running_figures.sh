@@ -72,15 +72,19 @@ echo "attract screen: $(measure_cpu "$SPAN") % of one core over $SPAN s"
 press F1
 xdotool keydown Down
 (
-    moves=(Left Left Left Left "" Right Right Right Right Left Left "" Right Right)
+    # Far left, far right, then ever closer to the middle, where pieces
+    # come in: the sides fill first and the game lasts longer.
+    moves=("Left Left Left Left Left" "Right Right Right Right Right" "Left Left Left"
+        "Right Right Right" "Left Left Left Left" "Right Right Right Right" "Left" "Right" "")
     i=0
     while :; do
-        for ((n = 0; n < i % 5; n++)); do
-            [ -n "${moves[i % ${#moves[@]}]}" ] && xdotool key "${moves[i % ${#moves[@]}]}"
+        for key in ${moves[i % ${#moves[@]}]}; do
+            press "$key" 0.035 # held over a frame, or the game never sees it
+            sleep 0.035
         done
-        xdotool key F1 # ignored while a game runs; starts the next one after a game over
+        press F1 0.035 # ignored while a game runs; starts the next one after a game over
         i=$((i + 1))
-        sleep 0.25
+        sleep 0.2
     done
 ) &
 player=$!
