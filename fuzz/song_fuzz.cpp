@@ -2,7 +2,8 @@
 // a few hundred chunks through the same tick-then-mix loop as the game.
 // Whatever the bytes say, nothing may read or write outside the image or the
 // player's tables (the sanitizers watch), and a second load must leave the
-// image exactly as the first one left it.
+// image exactly as the first one left it. The description `derivar-song
+// info` prints is made for every module that loads.
 #include "music/song_module.h"
 #include "tools/song/song_tool.h"
 
@@ -43,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SongModule again(image.data(), image.size());
     again.loaded = 1; // a player reloading the song it already loaded
     if (again.load() != kLoadOk || image != once)
+        std::abort();
+    // What `derivar-song info` prints about it must come out too.
+    std::uint8_t tag[4] = {data[26], data[27], data[28], data[29]};
+    if (describeSong(again, tag, size).empty())
         std::abort();
     return 0;
 }
