@@ -56,6 +56,16 @@ rendered=$(($(stat -c %s "$WORK/render.raw") - expected))
 echo "captured $captured bytes; sound from byte $heard (render: $expected); comparing $length bytes"
 # At least 8 s of the song itself (88200 bytes a second).
 [ "$length" -ge $((8 * 88200)) ] || fail "only $length bytes of sound were captured"
-cmp -n "$length" -i "$heard:$expected" "$WORK/capture.raw" "$WORK/render.raw" ||
-    fail "the captured stream differs from the renderer's (see the cmp line above; chunks are 1764 bytes)"
-echo "the captured stream equals the render for $((length / 1764)) chunks"
+# The device may write a period of silence between its stop and its release:
+# a difference is accepted only where the capture is silent to its end.
+if ! diff=$(cmp -n "$length" -i "$heard:$expected" "$WORK/capture.raw" "$WORK/render.raw"); then
+    at=$(sed -n 's/.* differ: byte \([0-9]*\),.*/\1/p' <<<"$diff")
+    [ -n "$at" ] || fail "cmp failed: $diff"
+    tail=$(tail -c +$((heard + at)) "$WORK/capture.raw" | LC_ALL=C tr -d '\200' | wc -c)
+    [ "$tail" -eq 0 ] || fail "the captured stream differs from the render $((at - 1)) bytes into \
+the sound, in chunk $(((expected + at - 1) / 1764)) of the render"
+    echo "the capture ends with $((length - at + 1)) bytes of silence after the stop"
+    length=$((at - 1))
+    [ "$length" -ge $((8 * 88200)) ] || fail "only $length bytes of sound were captured"
+fi
+echo "the captured stream equals the render for $length bytes ($((length / 1764)) chunks)"
