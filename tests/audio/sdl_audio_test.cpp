@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -165,17 +166,30 @@ TEST_F(SdlAudioTest, ThePlayerStreamsTheOfflineRenderByteForByte) {
     SongModule song(image.data(), image.size());
     TunePlayer player(&song, nullptr, true, &platform::sdlAudioSystem());
     ASSERT_EQ(player.start(), 0);
-    // Past chunk 256: there the write cursor first lands where the device's
-    // 1024-byte periods can leave the play cursor exactly one chunk ahead,
-    // the moment a writer that fills the ring to the last byte goes wrong.
-    std::this_thread::sleep_for(std::chrono::seconds(7));
+    // Play on until the capture reaches chunk 300 of the song: past chunk
+    // 255, the first whose end the device's 1024-byte periods can leave
+    // exactly one chunk behind the play cursor, where a writer that fills the
+    // ring to the last byte would overwrite the 18 chunks still queued.
+    const std::uintmax_t wanted = kRingSize + 300 * 1764;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    auto size = [&] {
+        std::error_code error;
+        const std::uintmax_t bytes = std::filesystem::file_size(file, error);
+        return error ? 0 : bytes;
+    };
+    while (size() < wanted && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     player.stop();
     EXPECT_EQ(player.mixer()->stream()->underruns(), 0u);
 
     // The capture: silence while the device was paused and while it played
     // the prefilled ring, then the song from its first chunk on, whose own
-    // lead-in is silent too. Both line up at the first sound.
-    const auto bytes = captured();
+    // lead-in is silent too. Both line up at the first sound. The device may
+    // write one more period of silence between its stop and its release: the
+    // comparison ends with the last sound captured.
+    auto bytes = captured();
+    bytes.erase(std::find_if(bytes.rbegin(), bytes.rend(), [](int b) { return b != 128; }).base(),
+                bytes.end());
     std::vector<std::uint8_t> copy = audioTestSong();
     ByteCollector rendered;
     ASSERT_EQ(renderSong(copy, 400, true, rendered), 0);
@@ -184,8 +198,7 @@ TEST_F(SdlAudioTest, ThePlayerStreamsTheOfflineRenderByteForByte) {
     ASSERT_LT(heard, bytes.size()) << "nothing but silence was captured";
     ASSERT_GE(heard, expected);
     const std::size_t compared = std::min(bytes.size() - heard, rendered.data.size() - expected);
-    // About 6 s of sound: the place the fault above shows is 4.3 s in.
-    EXPECT_GT(compared, 5 * 88200u);
+    EXPECT_GE(compared, (256 - 21) * 1764u) << "the capture stops before chunk 256";
     std::cout << "compared " << compared << " bytes; sound from byte " << heard
               << " of the capture\n";
     for (std::size_t i = 0; i < compared; ++i) {
