@@ -5,10 +5,11 @@
 // Exit status: 0 written, 1 error in the source, 2 usage or I/O error.
 #include "tools/songc/song_compiler.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -53,15 +54,21 @@ int main(int argc, char** argv) {
     if (output.empty())
         return usage("no output file (-o MODULE)");
 
-    std::ifstream in(source, std::ios::binary);
+    std::FILE* in = std::fopen(source.c_str(), "rb");
     if (!in)
-        return usage("cannot read '" + source + "'");
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return usage("cannot read '" + source + "'");
+        return usage("cannot open '" + source + "': " + std::strerror(errno));
+    std::string text;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        text.append(buffer, n);
+    bool failed = std::ferror(in) != 0;
+    int error = errno;
+    std::fclose(in);
+    if (failed)
+        return usage("cannot read '" + source + "': " + std::strerror(error));
 
-    CompileResult result = compileSong(text.str(), layout);
+    CompileResult result = compileSong(text, layout);
     for (const std::string& w : result.warnings)
         std::cerr << source << ": warning: " << w << "\n";
     if (!result.ok()) {
