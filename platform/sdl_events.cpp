@@ -11,10 +11,10 @@
 namespace platform {
 
 namespace {
-// The quit message. It is kept here rather than pushed into SDL's queue:
-// SDL answers a push by sending its waiting thread a wake-up message to the
-// window, and one still in flight when the window is destroyed makes the X
-// connection fail at exit.
+// The quit message, handed out once SDL's queue holds nothing more. It is
+// kept here rather than pushed into that queue: SDL may answer a push with a
+// wake-up message to the window, and one still in flight when the window is
+// destroyed makes the X connection fail at exit.
 bool quitPosted = false;
 int quitCode = 0;
 

@@ -30,7 +30,7 @@ DisplayStatus openDisplay(std::string& detail);
 void closeDisplay();
 
 // createWindow()'s first step and killWindow()'s last: takes and releases the
-// video subsystem for the one window, and hold off the screen saver and
+// video subsystem for the one window, holding off the screen saver and
 // monitor power-off meanwhile.
 bool registerWindowClass();
 bool unregisterWindowClass();
