@@ -33,8 +33,8 @@
 // Result of prepare() besides the kLoad* codes of SongModule::load(); the same
 // number the player start uses when the audio output cannot be opened.
 inline constexpr int kPrepareMixerFailed = 2;
-// Result of start() when there is no mixer, or the timer event or the
-// periodic timer cannot be made.
+// Result of start() when there is no mixer, or the timer event, the periodic
+// timer or the worker thread cannot be made.
 inline constexpr int kStartTimerFailed = 3;
 // The periodic timer's period and the longest wait for its event.
 inline constexpr int kTimerPeriodMs = 10;
