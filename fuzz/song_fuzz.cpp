@@ -16,11 +16,13 @@ namespace {
 
 class CountingOutput : public MixOutput {
   public:
+    explicit CountingOutput(std::uint32_t expected) : expected(expected) {}
     void submit(const std::uint8_t* bytes, std::uint32_t count) override {
-        if (count != 1764 || bytes == nullptr)
+        if (count != expected || bytes == nullptr)
             std::abort();
         ++chunks;
     }
+    std::uint32_t expected;
     std::uint64_t chunks = 0;
 };
 
@@ -30,8 +32,10 @@ constexpr std::uint64_t kChunks = 250;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> image(data, data + size);
-    CountingOutput out;
-    int result = renderSong(image, kChunks, true, out);
+    // Odd-sized inputs play through the mono mixer, even-sized ones stereo.
+    const bool stereo = size % 2 == 0;
+    CountingOutput out(stereo ? 1764 : 882);
+    int result = renderSong(image, kChunks, stereo, out);
     if (result != 0) {
         // A refused module is left untouched and renders nothing.
         if (out.chunks != 0 || !std::equal(image.begin(), image.end(), data))
