@@ -393,21 +393,28 @@ void warmUp(const Scene& scene) {
     }
 }
 
+// Frames of all scenes are timed in turn, one of each per round, so that a
+// change in the machine's load during the run falls on every scene alike.
 int timeScenes(int frames) {
-    std::printf("%-11s %-9s %8s %12s %12s\n", "scene", "renderer", "frames", "median ms", "p99 ms");
-    for (const Scene& scene : scenes()) {
+    const std::vector<Scene> all = scenes();
+    for (const Scene& scene : all) {
         warmUp(scene);
-        std::vector<double> times;
-        times.reserve(frames);
-        for (int i = 0; i < frames; ++i) {
+    }
+    std::vector<std::vector<double>> times(all.size());
+    for (int i = 0; i < frames; ++i) {
+        for (std::size_t s = 0; s < all.size(); ++s) {
             const double start = processCpuSeconds();
-            drawOne(scene);
-            times.push_back((processCpuSeconds() - start) * 1e3);
+            drawOne(all[s]);
+            times[s].push_back((processCpuSeconds() - start) * 1e3);
         }
-        std::sort(times.begin(), times.end());
-        const double median = times[times.size() / 2];
-        const double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
-        std::printf("%-11s %-9s %8d %12.3f %12.3f\n", scene.name, scene.renderer, frames, median,
+    }
+    std::printf("%-11s %-9s %8s %12s %12s\n", "scene", "renderer", "frames", "median ms", "p99 ms");
+    for (std::size_t s = 0; s < all.size(); ++s) {
+        std::vector<double>& t = times[s];
+        std::sort(t.begin(), t.end());
+        const double median = t[t.size() / 2];
+        const double p99 = t[std::min(t.size() - 1, t.size() * 99 / 100)];
+        std::printf("%-11s %-9s %8d %12.3f %12.3f\n", all[s].name, all[s].renderer, frames, median,
                     p99);
     }
     return 0;
