@@ -179,7 +179,12 @@ TEST_F(SdlAudioTest, ThePlayerStreamsTheOfflineRenderByteForByte) {
     };
     while (size() < wanted && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto asked = Clock::now();
     player.stop();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+    std::cout << "stop (worker joined, device released) took " << ms << " ms\n";
+    EXPECT_LT(ms, 1000.0);
+    EXPECT_FALSE(player.running());
     EXPECT_EQ(player.mixer()->stream()->underruns(), 0u);
 
     // The capture: silence while the device was paused and while it played
