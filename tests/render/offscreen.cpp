@@ -111,3 +111,46 @@ bool allNear(const OffscreenContext& gl, WindowPoint p, Colour expected, int rad
     }
     return true;
 }
+
+Feedback recordFeedback(const std::function<void()>& draw) {
+    std::vector<GLfloat> buffer(1 << 20);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    const GLint used = glRenderMode(GL_RENDER);
+    Feedback out;
+    if (used < 0) {
+        std::fprintf(stderr, "offscreen: feedback buffer overflow\n");
+        std::abort();
+    }
+    auto vertex = [&](GLint at) {
+        return FeedbackVertex{buffer[at], buffer[at + 1], buffer[at + 2]};
+    };
+    for (GLint i = 0; i < used;) {
+        const GLint token = static_cast<GLint>(buffer[i]);
+        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            out.lines.emplace_back(vertex(i + 1), vertex(i + 4));
+            i += 7;
+        } else if (token == GL_POLYGON_TOKEN) {
+            const GLint count = static_cast<GLint>(buffer[i + 1]);
+            std::vector<FeedbackVertex> polygon;
+            for (GLint v = 0; v < count; ++v) {
+                polygon.push_back(vertex(i + 2 + 3 * v));
+            }
+            out.polygons.push_back(std::move(polygon));
+            i += 2 + 3 * count;
+        } else {
+            std::fprintf(stderr, "offscreen: unexpected feedback token %d\n", token);
+            std::abort();
+        }
+    }
+    return out;
+}
+
+void useFlatProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-10.0, 10.0, -7.5, 7.5, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}

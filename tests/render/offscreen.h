@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct Colour {
@@ -49,3 +50,26 @@ bool near(Colour a, Colour b, int tolerance = 2);
 bool anyNear(const OffscreenContext& gl, WindowPoint p, Colour expected, int radius = 2);
 // Whether every pixel within `radius` of (x, y) is near `expected`.
 bool allNear(const OffscreenContext& gl, WindowPoint p, Colour expected, int radius = 2);
+
+// What a piece of drawing code hands to GL, caught in feedback mode instead
+// of being drawn: every polygon and line after transformation, in window
+// coordinates (x, y, depth), in the order they were sent.
+struct FeedbackVertex {
+    float x, y, z;
+};
+struct Feedback {
+    std::vector<std::vector<FeedbackVertex>> polygons;
+    std::vector<std::pair<FeedbackVertex, FeedbackVertex>> lines;
+};
+Feedback recordFeedback(const std::function<void()>& draw);
+
+// Sets the projection so that world x -10..10 and y -7.5..7.5 fill the 800 x
+// 600 viewport (40 pixels a unit) and z -1..1 is kept; model-view identity.
+// toWorldX/toWorldY turn feedback coordinates back into world units.
+void useFlatProjection();
+inline double toWorldX(float windowX) {
+    return windowX / 40.0 - 10.0;
+}
+inline double toWorldY(float windowY) {
+    return windowY / 40.0 - 7.5;
+}

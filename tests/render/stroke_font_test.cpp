@@ -39,22 +39,11 @@ class StrokeFontTest : public ::testing::Test {
 
     // The line segments `draw` sends to GL, in order.
     static std::vector<Segment> linesOf(const std::function<void()>& draw) {
-        std::vector<GLfloat> buffer(1 << 16);
-        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
-        glRenderMode(GL_FEEDBACK);
-        draw();
-        const GLint used = glRenderMode(GL_RENDER);
-        EXPECT_GE(used, 0) << "feedback buffer overflow";
+        const Feedback feedback = recordFeedback(draw);
+        EXPECT_TRUE(feedback.polygons.empty());
         std::vector<Segment> lines;
-        for (GLint i = 0; i < used;) {
-            const GLint token = static_cast<GLint>(buffer[i]);
-            if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-                lines.push_back({buffer[i + 1], buffer[i + 2], buffer[i + 4], buffer[i + 5]});
-                i += 7;
-            } else {
-                ADD_FAILURE() << "unexpected feedback token " << token;
-                break;
-            }
+        for (const auto& [a, b] : feedback.lines) {
+            lines.push_back({a.x, a.y, b.x, b.y});
         }
         return lines;
     }

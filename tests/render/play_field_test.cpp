@@ -1,0 +1,181 @@
+// The play field's geometry as handed to GL (feedback mode): how many faces
+// and edges each part sends and where they lie, in world units.
+#include "render/play_field.h"
+
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include "game/game.h"
+#include "offscreen.h"
+#include "render/scene.h"
+
+namespace {
+
+class PlayFieldTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { gl = new OffscreenContext(); }
+    static void TearDownTestSuite() {
+        delete gl;
+        gl = nullptr;
+    }
+    void SetUp() override {
+        resetProgramState();
+        useFlatProjection();
+    }
+    void TearDown() override { resizeScene(OffscreenContext::kWidth, OffscreenContext::kHeight); }
+    static OffscreenContext* gl;
+};
+
+OffscreenContext* PlayFieldTest::gl = nullptr;
+
+struct Extent {
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    void add(const FeedbackVertex& v) {
+        minX = std::min(minX, toWorldX(v.x));
+        maxX = std::max(maxX, toWorldX(v.x));
+        minY = std::min(minY, toWorldY(v.y));
+        maxY = std::max(maxY, toWorldY(v.y));
+    }
+};
+
+Extent extentOf(const Feedback& f) {
+    Extent e;
+    for (const auto& polygon : f.polygons) {
+        for (const auto& v : polygon) {
+            e.add(v);
+        }
+    }
+    for (const auto& [a, b] : f.lines) {
+        e.add(a);
+        e.add(b);
+    }
+    return e;
+}
+
+// Quads sent, however GL split them for feedback (Mesa hands back each quad
+// as two triangles).
+std::size_t quadsOf(const Feedback& f) {
+    std::size_t triangles = 0;
+    for (const auto& polygon : f.polygons) {
+        triangles += polygon.size() - 2;
+    }
+    return triangles / 2;
+}
+
+// A point rounded to a grid finer than any geometry here, to compare edges.
+using Point = std::tuple<long, long, long>;
+Point key(const FeedbackVertex& v) {
+    return {std::lround(v.x * 4), std::lround(v.y * 4), std::lround(v.z * 4000)};
+}
+
+TEST_F(PlayFieldTest, OutlinedCubeHasSixFacesAndAllTwelveEdges) {
+    const Feedback f = recordFeedback([] { drawOutlinedCube(-1, -2, 1, 2, -0.5f, 0.5f); });
+    EXPECT_EQ(quadsOf(f), 6u);
+    ASSERT_EQ(f.lines.size(), 12u);
+
+    // Every edge of the box exactly once, whatever the direction drawn.
+    std::set<std::pair<Point, Point>> edges;
+    for (const auto& [a, b] : f.lines) {
+        const Point p = key(a), q = key(b);
+        edges.insert(std::minmax(p, q));
+    }
+    EXPECT_EQ(edges.size(), 12u);
+    for (const auto& [p, q] : edges) {
+        // Each edge runs along one axis: two of the three coordinates agree.
+        const int same = (std::get<0>(p) == std::get<0>(q)) + (std::get<1>(p) == std::get<1>(q)) +
+                         (std::get<2>(p) == std::get<2>(q));
+        EXPECT_EQ(same, 2);
+    }
+    const Extent e = extentOf(f);
+    EXPECT_NEAR(e.minX, -1, 1e-4);
+    EXPECT_NEAR(e.maxX, 1, 1e-4);
+    EXPECT_NEAR(e.minY, -2, 1e-4);
+    EXPECT_NEAR(e.maxY, 2, 1e-4);
+
+    // The colour and line width are left for the next caller to set.
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[0], 1.0f);
+    EXPECT_EQ(colour[1], 1.0f);
+    EXPECT_EQ(colour[2], 1.0f);
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 3.0f);
+}
+
+TEST_F(PlayFieldTest, WellIsTwoWallsAndAFloor) {
+    const Feedback f = recordFeedback([] { drawWell(); });
+    EXPECT_EQ(quadsOf(f), 18u);
+    EXPECT_TRUE(f.lines.empty());
+    const Extent e = extentOf(f);
+    EXPECT_NEAR(e.minX, -7.5, 1e-4);
+    EXPECT_NEAR(e.maxX, 4.0, 1e-4);
+    EXPECT_NEAR(e.minY, -6.0, 1e-4);
+    EXPECT_NEAR(e.maxY, 6.0, 1e-4);
+}
+
+TEST_F(PlayFieldTest, BoardDrawsOnlyFilledCellsInTheirPlaces) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> cells; // column, row
+        double minX, maxX, minY, maxY;
+    };
+    std::vector<std::pair<int, int>> column3;
+    for (int row = 0; row < kRows; ++row) {
+        column3.emplace_back(3, row);
+    }
+    const Case cases[] = {
+        {"empty", {}, 0, 0, 0, 0},
+        {"full column", column3, -6.5 + 2.85, -6.5 + 3.8, -5.0, 6.0},
+        {"corners", {{0, 0}, {9, 21}}, -6.5, 3.0, -5.0, 6.0},
+        {"one cell", {{5, 10}}, -1.75, -0.8, 0.5, 1.0},
+    };
+    for (const Case& c : cases) {
+        game.board = Board{};
+        for (auto [column, row] : c.cells) {
+            game.board[boardIndex(column, row)] = 1 + (column + row) % 7;
+        }
+        const Feedback f = recordFeedback([] { drawBoard(); });
+        EXPECT_EQ(quadsOf(f), 6 * c.cells.size()) << c.name;
+        EXPECT_EQ(f.lines.size(), 12 * c.cells.size()) << c.name;
+        if (c.cells.empty()) {
+            continue;
+        }
+        const Extent e = extentOf(f);
+        EXPECT_NEAR(e.minX, c.minX, 1e-3) << c.name;
+        EXPECT_NEAR(e.maxX, c.maxX, 1e-3) << c.name;
+        EXPECT_NEAR(e.minY, c.minY, 1e-3) << c.name;
+        EXPECT_NEAR(e.maxY, c.maxY, 1e-3) << c.name;
+    }
+}
+
+TEST_F(PlayFieldTest, PieceCellsSitWhereTheirRowPlusTheAccumulatorSays) {
+    struct Case {
+        int column, row;
+        float fallAccumulator;
+        double x0, y0;
+    };
+    const Case cases[] = {
+        {0, 0, 0.0f, -6.5, 5.5},  {9, 21, 0.0f, 2.05, -5.0}, {4, 5, -1.0f, -2.7, 3.5},
+        {4, 5, 0.5f, -2.7, 2.75}, {2, -2, 1.0f, -4.6, 6.0},  {7, -3, 0.25f, 0.15, 6.875},
+    };
+    for (const Case& c : cases) {
+        const Feedback f =
+            recordFeedback([&] { drawPieceCell(c.column, c.row, c.fallAccumulator, 3); });
+        EXPECT_EQ(quadsOf(f), 6u);
+        EXPECT_EQ(f.lines.size(), 12u);
+        const Extent e = extentOf(f);
+        EXPECT_NEAR(e.minX, c.x0, 1e-3) << c.column << "," << c.row << " " << c.fallAccumulator;
+        EXPECT_NEAR(e.maxX, c.x0 + 0.95, 1e-3) << c.column << "," << c.row;
+        EXPECT_NEAR(e.minY, c.y0, 1e-3) << c.column << "," << c.row << " " << c.fallAccumulator;
+        EXPECT_NEAR(e.maxY, c.y0 + 0.5, 1e-3) << c.column << "," << c.row;
+    }
+}
+
+} // namespace
