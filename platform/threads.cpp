@@ -140,12 +140,12 @@ std::unique_ptr<PeriodicTimer> startPeriodicTimer(int periodMs, EventHandle* eve
     int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    itimerspec spec{};
-    spec.it_interval.tv_sec = periodMs / 1000;
-    spec.it_interval.tv_nsec = long(periodMs % 1000) * 1'000'000;
-    spec.it_value = spec.it_interval;
+    itimerspec period{};
+    period.it_interval.tv_sec = periodMs / 1000;
+    period.it_interval.tv_nsec = long(periodMs % 1000) * 1'000'000;
+    period.it_value = period.it_interval;
     EventHandle* quit = createEvent(true);
-    if (quit == nullptr || timerfd_settime(fd, 0, &spec, nullptr) != 0) {
+    if (quit == nullptr || timerfd_settime(fd, 0, &period, nullptr) != 0) {
         closeEvent(quit);
         close(fd);
         return nullptr;
