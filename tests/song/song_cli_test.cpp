@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
@@ -24,7 +26,8 @@ class SongCli : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(::testing::TempDir()) / (std::string("song_cli_") + info->name());
+        dir_ = fs::path(::testing::TempDir()) /
+               (std::string("song_cli_") + info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         CompileResult r = compileSong(readText(kGoldenSource));
