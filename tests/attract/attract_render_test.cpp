@@ -76,17 +76,8 @@ void record(const GlyphQuad& quad) {
     recorded.push_back(quad);
 }
 
-class AttractScreen : public ::testing::Test {
+class AttractScreen : public OffscreenSuite {
   protected:
-    static void SetUpTestSuite() { gl_ = new OffscreenContext(); }
-    static void TearDownTestSuite() {
-        // Let the rasteriser finish before the context goes: destroying it
-        // with drawing still queued crashes inside OSMesa.
-        glFinish();
-        delete gl_;
-        gl_ = nullptr;
-    }
-
     void SetUp() override {
         resetProgramState();
         resetGame();
@@ -98,7 +89,7 @@ class AttractScreen : public ::testing::Test {
     // Draws one whole frame as the window does on a timer tick and reads it.
     void frame() {
         drawFrame();
-        pixels_ = gl_->readPixels();
+        pixels_ = gl->readPixels();
     }
     Rgb pixel(int x, int y) const {
         if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) {
@@ -109,19 +100,8 @@ class AttractScreen : public ::testing::Test {
     }
     // The pixel under a world point seen through the camera.
     Rgb pixelAt(double x, double y, double z, int dy = 0) const {
-        double model[16], projection[16];
-        GLint viewport[4];
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        setCamera();
-        glGetDoublev(GL_MODELVIEW_MATRIX, model);
-        glPopMatrix();
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        double wx = 0, wy = 0, wz = 0;
-        gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
-        return pixel(static_cast<int>(std::floor(wx)), static_cast<int>(std::floor(wy)) + dy);
+        const WindowPoint p = project(x, y, z);
+        return pixel(p.x, p.y + dy);
     }
     // Counts the interior texels of `ch`'s glyph, drawn centred on (x, y, z)
     // with side `size`, whose pixel shows the texel's colour.
@@ -144,7 +124,6 @@ class AttractScreen : public ::testing::Test {
         return shown;
     }
 
-    static inline OffscreenContext* gl_ = nullptr;
     std::vector<std::uint8_t> pixels_;
 };
 
@@ -183,20 +162,9 @@ TEST_F(AttractScreen, TitleLettersHaveADarkRimOnTheBackground) {
         // Walk down the column through the letter's centre from high above
         // it: background, then the black copy's rim, then the glyph.
         const int top = 5; // world units, well above the letters
-        double model[16], projection[16];
-        GLint viewport[4];
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        setCamera();
-        glGetDoublev(GL_MODELVIEW_MATRIX, model);
-        glPopMatrix();
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        double wx = 0, wy = 0, wz = 0;
-        gluProject(x, top, 1.0, model, projection, viewport, &wx, &wy, &wz);
-        const int column = static_cast<int>(wx);
-        int py = static_cast<int>(wy);
+        const WindowPoint start = project(x, top, 1.0);
+        const int column = start.x;
+        int py = start.y;
         ASSERT_TRUE(isBackground(pixel(column, py))) << "letter " << i;
         while (py > 0 && isBackground(pixel(column, py))) {
             --py;

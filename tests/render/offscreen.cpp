@@ -31,6 +31,9 @@ OffscreenContext::OffscreenContext() : buffer_(static_cast<std::size_t>(kWidth) 
 }
 
 OffscreenContext::~OffscreenContext() {
+    // Let the rasteriser finish first: destroying the context with drawing
+    // still queued crashes inside OSMesa.
+    glFinish();
     OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
 }
 

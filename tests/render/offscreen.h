@@ -3,6 +3,8 @@
 // find where a world point lands in it. For the offscreen render tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -35,6 +37,18 @@ class OffscreenContext {
   private:
     void* context_ = nullptr;
     std::vector<std::uint8_t> buffer_;
+};
+
+// A test suite whose cases share one offscreen context, made before the
+// first case and released after the last.
+class OffscreenSuite : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { gl = new OffscreenContext(); }
+    static void TearDownTestSuite() {
+        delete gl;
+        gl = nullptr;
+    }
+    static inline OffscreenContext* gl = nullptr;
 };
 
 // Window coordinates of a world point seen through the fixed camera, with

@@ -17,22 +17,14 @@
 
 namespace {
 
-class PlayFieldTest : public ::testing::Test {
+class PlayFieldTest : public OffscreenSuite {
   protected:
-    static void SetUpTestSuite() { gl = new OffscreenContext(); }
-    static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
-    }
     void SetUp() override {
         resetProgramState();
         useFlatProjection();
     }
     void TearDown() override { resizeScene(OffscreenContext::kWidth, OffscreenContext::kHeight); }
-    static OffscreenContext* gl;
 };
-
-OffscreenContext* PlayFieldTest::gl = nullptr;
 
 struct Extent {
     double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;

@@ -24,14 +24,8 @@ Colour scaled(const Rgb& c, float factor) {
             static_cast<int>(std::lround(c.b * factor * 255))};
 }
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public OffscreenSuite {
   protected:
-    static void SetUpTestSuite() { gl = new OffscreenContext(); }
-    static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
-    }
-
     void SetUp() override {
         resetProgramState();
         resizeScene(OffscreenContext::kWidth, OffscreenContext::kHeight);
@@ -51,11 +45,7 @@ class SceneTest : public ::testing::Test {
         drawFrame();
         glFinish();
     }
-
-    static OffscreenContext* gl;
 };
-
-OffscreenContext* SceneTest::gl = nullptr;
 
 Board emptyBoard() {
     return Board{};

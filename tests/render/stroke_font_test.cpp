@@ -18,14 +18,8 @@ struct Segment {
     float x1, y1, x2, y2;
 };
 
-class StrokeFontTest : public ::testing::Test {
+class StrokeFontTest : public OffscreenSuite {
   protected:
-    static void SetUpTestSuite() { gl = new OffscreenContext(); }
-    static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
-    }
-
     // World units map one to one onto window pixels, so the feedback
     // coordinates are the coordinates the font computed.
     void SetUp() override {
@@ -47,11 +41,7 @@ class StrokeFontTest : public ::testing::Test {
         }
         return lines;
     }
-
-    static OffscreenContext* gl;
 };
-
-OffscreenContext* StrokeFontTest::gl = nullptr;
 
 TEST_F(StrokeFontTest, WidthsAndSegmentCounts) {
     struct Case {

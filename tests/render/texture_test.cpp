@@ -9,14 +9,8 @@
 
 namespace {
 
-class TextureTest : public ::testing::Test {
+class TextureTest : public OffscreenSuite {
   protected:
-    static void SetUpTestSuite() { gl = new OffscreenContext(); }
-    static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
-    }
-
     void SetUp() override { glGenTextures(1, &name); }
     void TearDown() override { glDeleteTextures(1, &name); }
 
@@ -31,11 +25,8 @@ class TextureTest : public ::testing::Test {
         return value;
     }
 
-    static OffscreenContext* gl;
     GLuint name = 0;
 };
-
-OffscreenContext* TextureTest::gl = nullptr;
 
 // A 3 x 2 bitmap: rows of 9 pixel bytes and 3 bytes of padding.
 std::vector<std::uint8_t> smallBitmap() {
