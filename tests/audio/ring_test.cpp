@@ -161,9 +161,14 @@ TEST_F(RingTest, EqualCursorsMeanAWholeFreeRingFilledAtOnce) {
     // 1016 bytes free: the 19th chunk waits for the device.
     const auto readsBefore = audio.cursorReads();
     auto pending = submitAsync(chunk(18));
-    EXPECT_FALSE(finishes(pending, 60));
+    // The wait must look at the play cursor again and again; on a busy
+    // machine the second look can take a while to come, so wait for it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (audio.cursorReads() - readsBefore < 2 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GE(audio.cursorReads() - readsBefore, 2u)
         << "the wait should look at the play cursor again";
+    EXPECT_FALSE(finishes(pending, 0)) << "the chunk must wait while the ring is full";
     stop.set();
     ASSERT_TRUE(finishes(pending, 1000));
     EXPECT_EQ(chunkWrites().size(), 18u);
