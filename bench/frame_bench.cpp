@@ -141,7 +141,9 @@ PanelText panelText(std::int32_t score) {
     return text;
 }
 
-void baselineFrame(const Board& board, const PanelText& text) {
+// Clear, camera, and the panel, walls and floor as quads; leaves the quad
+// primitive open so a caller may add more faces to it.
+void beginReferenceFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     gluLookAt(0, 0, 15, 0, 0, 0, 0, 1, 0);
@@ -174,48 +176,47 @@ void baselineFrame(const Board& board, const PanelText& text) {
         glVertex3f(x0, y0, z1), glVertex3f(x1, y0, z1), glVertex3f(x1, y1, z1),
             glVertex3f(x0, y1, z1);
     }
-    glEnd();
+}
 
-    glLineWidth(3.0f);
+// The corners of a settled cell's box.
+struct CellBox {
+    float x0, y0, x1, y1;
+    static constexpr float z0 = -0.5f, z1 = 0.5f;
+};
+
+// Calls `visit` with the box and colour value of every settled cell.
+template <typename Visit>
+void forEachCell(const Board& board, Visit visit) {
     for (int column = 0; column < kColumns; ++column) {
-        const float x0 = -6.5f + 0.95f * column, x1 = x0 + 0.95f;
+        const float x0 = -6.5f + 0.95f * column;
         for (int row = 0; row < kRows; ++row) {
             const std::uint8_t c = board[boardIndex(column, row)];
-            if (c == 0) {
-                continue;
+            if (c != 0) {
+                const float y0 = 5.5f - 0.5f * row;
+                visit(CellBox{x0, y0, x0 + 0.95f, y0 + 0.5f}, c);
             }
-            const float y0 = 5.5f - 0.5f * row, y1 = y0 + 0.5f, z0 = -0.5f, z1 = 0.5f;
-            const Rgb& rgb = ColourTable[c % 7];
-            glColor3f(rgb.r, rgb.g, rgb.b);
-            glBegin(GL_QUADS);
-            glVertex3f(x0, y1, z0), glVertex3f(x1, y1, z0), glVertex3f(x1, y0, z0),
-                glVertex3f(x0, y0, z0);
-            glVertex3f(x0, y1, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y0, z1),
-                glVertex3f(x0, y0, z1);
-            glVertex3f(x0, y1, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y1, z0),
-                glVertex3f(x0, y1, z0);
-            glVertex3f(x0, y0, z1), glVertex3f(x1, y0, z1), glVertex3f(x1, y0, z0),
-                glVertex3f(x0, y0, z0);
-            glVertex3f(x0, y0, z1), glVertex3f(x0, y1, z1), glVertex3f(x0, y1, z0),
-                glVertex3f(x0, y0, z0);
-            glVertex3f(x1, y0, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y1, z0),
-                glVertex3f(x1, y0, z0);
-            glEnd();
-            glColor3f(1.0f, 1.0f, 1.0f);
-            glBegin(GL_LINE_STRIP);
-            glVertex3f(x0, y1, z0), glVertex3f(x1, y1, z0), glVertex3f(x1, y0, z0);
-            glVertex3f(x0, y0, z0), glVertex3f(x0, y1, z0), glVertex3f(x0, y1, z1);
-            glVertex3f(x1, y1, z1), glVertex3f(x1, y0, z1), glVertex3f(x0, y0, z1);
-            glVertex3f(x0, y1, z1);
-            glEnd();
-            glBegin(GL_LINES);
-            glVertex3f(x0, y0, z0), glVertex3f(x0, y0, z1);
-            glVertex3f(x1, y0, z0), glVertex3f(x1, y0, z1);
-            glVertex3f(x1, y1, z0), glVertex3f(x1, y1, z1);
-            glEnd();
         }
     }
+}
 
+// A cell's six faces, inside an open quad primitive.
+void cellFaces(const CellBox& b) {
+    const float x0 = b.x0, y0 = b.y0, x1 = b.x1, y1 = b.y1, z0 = b.z0, z1 = b.z1;
+    glVertex3f(x0, y1, z0), glVertex3f(x1, y1, z0), glVertex3f(x1, y0, z0), glVertex3f(x0, y0, z0);
+    glVertex3f(x0, y1, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y0, z1), glVertex3f(x0, y0, z1);
+    glVertex3f(x0, y1, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y1, z0), glVertex3f(x0, y1, z0);
+    glVertex3f(x0, y0, z1), glVertex3f(x1, y0, z1), glVertex3f(x1, y0, z0), glVertex3f(x0, y0, z0);
+    glVertex3f(x0, y0, z1), glVertex3f(x0, y1, z1), glVertex3f(x0, y1, z0), glVertex3f(x0, y0, z0);
+    glVertex3f(x1, y0, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y1, z0), glVertex3f(x1, y0, z0);
+}
+
+void setCellColour(std::uint8_t c) {
+    const Rgb& rgb = ColourTable[c % 7];
+    glColor3f(rgb.r, rgb.g, rgb.b);
+}
+
+// The score and the help lines as two line primitives.
+void panelLines(const PanelText& text) {
     glLineWidth(2.0f);
     glColor3f(1.0f, 1.0f, 1.0f);
     glBegin(GL_LINES);
@@ -232,99 +233,63 @@ void baselineFrame(const Board& board, const PanelText& text) {
     glEnd();
 }
 
+// The same picture as the game, with the same primitives: each cell its own
+// quads, line strip and lines.
+void baselineFrame(const Board& board, const PanelText& text) {
+    beginReferenceFrame();
+    glEnd();
+
+    glLineWidth(3.0f);
+    forEachCell(board, [](const CellBox& b, std::uint8_t c) {
+        const float x0 = b.x0, y0 = b.y0, x1 = b.x1, y1 = b.y1, z0 = b.z0, z1 = b.z1;
+        setCellColour(c);
+        glBegin(GL_QUADS);
+        cellFaces(b);
+        glEnd();
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glBegin(GL_LINE_STRIP);
+        glVertex3f(x0, y1, z0), glVertex3f(x1, y1, z0), glVertex3f(x1, y0, z0);
+        glVertex3f(x0, y0, z0), glVertex3f(x0, y1, z0), glVertex3f(x0, y1, z1);
+        glVertex3f(x1, y1, z1), glVertex3f(x1, y0, z1), glVertex3f(x0, y0, z1);
+        glVertex3f(x0, y1, z1);
+        glEnd();
+        glBegin(GL_LINES);
+        glVertex3f(x0, y0, z0), glVertex3f(x0, y0, z1);
+        glVertex3f(x1, y0, z0), glVertex3f(x1, y0, z1);
+        glVertex3f(x1, y1, z0), glVertex3f(x1, y1, z1);
+        glEnd();
+    });
+
+    panelLines(text);
+}
+
 // The well and panel as in the baseline; every cell's faces in one GL_QUADS
 // primitive and every cell's twelve edges in one GL_LINES primitive.
 void batchedFrame(const Board& board, const PanelText& text) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    gluLookAt(0, 0, 15, 0, 0, 0, 0, 1, 0);
-    glColor3f(0.0f, 0.0f, 0.3f);
-    glBegin(GL_QUADS);
-    glVertex3f(-7.5f, 6.0f, -0.5f);
-    glVertex3f(4.0f, 6.0f, -0.5f);
-    glVertex3f(4.0f, -6.0f, -0.5f);
-    glVertex3f(-7.5f, -6.0f, -0.5f);
-    const float boxes[3][4] = {
-        {-7.5f, -6.0f, -6.6f, 6.0f}, {4.0f, -6.0f, 3.1f, 6.0f}, {-6.6f, -5.1f, 3.1f, -6.0f}};
-    for (const auto& b : boxes) {
-        const float x0 = b[0], y0 = b[1], x1 = b[2], y1 = b[3], z0 = -0.5f, z1 = 0.5f;
-        glColor3f(1.0f, 0.0f, 0.0f);
-        glVertex3f(x0, y0, z0), glVertex3f(x0, y0, z1), glVertex3f(x1, y0, z1),
-            glVertex3f(x1, y0, z0);
-        glVertex3f(x0, y1, z0), glVertex3f(x0, y1, z1), glVertex3f(x1, y1, z1),
-            glVertex3f(x1, y1, z0);
-        glColor3f(0.8f, 0.0f, 0.0f);
-        glVertex3f(x0, y0, z0), glVertex3f(x0, y0, z1), glVertex3f(x0, y1, z1),
-            glVertex3f(x0, y1, z0);
-        glVertex3f(x1, y0, z0), glVertex3f(x1, y0, z1), glVertex3f(x1, y1, z1),
-            glVertex3f(x1, y1, z0);
-        glColor3f(0.9f, 0.0f, 0.0f);
-        glVertex3f(x0, y0, z0), glVertex3f(x1, y0, z0), glVertex3f(x1, y1, z0),
-            glVertex3f(x0, y1, z0);
-        glVertex3f(x0, y0, z1), glVertex3f(x1, y0, z1), glVertex3f(x1, y1, z1),
-            glVertex3f(x0, y1, z1);
-    }
-    for (int column = 0; column < kColumns; ++column) {
-        const float x0 = -6.5f + 0.95f * column, x1 = x0 + 0.95f;
-        for (int row = 0; row < kRows; ++row) {
-            const std::uint8_t c = board[boardIndex(column, row)];
-            if (c == 0) {
-                continue;
-            }
-            const float y0 = 5.5f - 0.5f * row, y1 = y0 + 0.5f, z0 = -0.5f, z1 = 0.5f;
-            const Rgb& rgb = ColourTable[c % 7];
-            glColor3f(rgb.r, rgb.g, rgb.b);
-            glVertex3f(x0, y1, z0), glVertex3f(x1, y1, z0), glVertex3f(x1, y0, z0),
-                glVertex3f(x0, y0, z0);
-            glVertex3f(x0, y1, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y0, z1),
-                glVertex3f(x0, y0, z1);
-            glVertex3f(x0, y1, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y1, z0),
-                glVertex3f(x0, y1, z0);
-            glVertex3f(x0, y0, z1), glVertex3f(x1, y0, z1), glVertex3f(x1, y0, z0),
-                glVertex3f(x0, y0, z0);
-            glVertex3f(x0, y0, z1), glVertex3f(x0, y1, z1), glVertex3f(x0, y1, z0),
-                glVertex3f(x0, y0, z0);
-            glVertex3f(x1, y0, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y1, z0),
-                glVertex3f(x1, y0, z0);
-        }
-    }
+    beginReferenceFrame();
+    forEachCell(board, [](const CellBox& b, std::uint8_t c) {
+        setCellColour(c);
+        cellFaces(b);
+    });
     glEnd();
 
     glLineWidth(3.0f);
     glColor3f(1.0f, 1.0f, 1.0f);
     glBegin(GL_LINES);
-    for (int column = 0; column < kColumns; ++column) {
-        const float x0 = -6.5f + 0.95f * column, x1 = x0 + 0.95f;
-        for (int row = 0; row < kRows; ++row) {
-            if (board[boardIndex(column, row)] == 0) {
-                continue;
-            }
-            const float y0 = 5.5f - 0.5f * row, y1 = y0 + 0.5f, z0 = -0.5f, z1 = 0.5f;
-            const float edges[12][6] = {
-                {x0, y1, z0, x1, y1, z0}, {x1, y1, z0, x1, y0, z0}, {x1, y0, z0, x0, y0, z0},
-                {x0, y0, z0, x0, y1, z0}, {x0, y1, z1, x1, y1, z1}, {x1, y1, z1, x1, y0, z1},
-                {x1, y0, z1, x0, y0, z1}, {x0, y0, z1, x0, y1, z1}, {x0, y1, z0, x0, y1, z1},
-                {x0, y0, z0, x0, y0, z1}, {x1, y0, z0, x1, y0, z1}, {x1, y1, z0, x1, y1, z1}};
-            for (const auto& e : edges) {
-                glVertex3f(e[0], e[1], e[2]), glVertex3f(e[3], e[4], e[5]);
-            }
+    forEachCell(board, [](const CellBox& b, std::uint8_t) {
+        const float x0 = b.x0, y0 = b.y0, x1 = b.x1, y1 = b.y1, z0 = b.z0, z1 = b.z1;
+        const float edges[12][6] = {
+            {x0, y1, z0, x1, y1, z0}, {x1, y1, z0, x1, y0, z0}, {x1, y0, z0, x0, y0, z0},
+            {x0, y0, z0, x0, y1, z0}, {x0, y1, z1, x1, y1, z1}, {x1, y1, z1, x1, y0, z1},
+            {x1, y0, z1, x0, y0, z1}, {x0, y0, z1, x0, y1, z1}, {x0, y1, z0, x0, y1, z1},
+            {x0, y0, z0, x0, y0, z1}, {x1, y0, z0, x1, y0, z1}, {x1, y1, z0, x1, y1, z1}};
+        for (const auto& e : edges) {
+            glVertex3f(e[0], e[1], e[2]), glVertex3f(e[3], e[4], e[5]);
         }
-    }
+    });
     glEnd();
 
-    glLineWidth(2.0f);
-    glBegin(GL_LINES);
-    for (const Segment& s : text.score) {
-        glVertex3f(s.x1, s.y1, 0.0f), glVertex3f(s.x2, s.y2, 0.0f);
-    }
-    glEnd();
-    glLineWidth(1.0f);
-    glColor3f(0.8f, 0.7f, 0.6f);
-    glBegin(GL_LINES);
-    for (const Segment& s : text.help) {
-        glVertex3f(s.x1, s.y1, 0.0f), glVertex3f(s.x2, s.y2, 0.0f);
-    }
-    glEnd();
+    panelLines(text);
 }
 
 // ---------------------------------------------------------------------------
