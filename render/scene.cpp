@@ -132,6 +132,10 @@ void beginFrame() {
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
+    // The cells' outline width, set before the frame's first draw: when it
+    // changed after drawing had begun, llvmpipe took about 80 KiB more memory
+    // for every later cell of the frame (17 MiB more with a full well).
+    glLineWidth(3.0f);
     setCamera();
     drawBackgroundPanel();
 }

@@ -286,4 +286,18 @@ TEST_F(SceneTest, EveryFrameStartsFromTheSameState) {
     EXPECT_EQ(differingPixels(reference, again), 0);
 }
 
+// The score panel ends a frame with thin lines; the cells' outline width is
+// back in place before the next frame draws anything, so the renderer never
+// sees it change in the middle of the cells.
+TEST_F(SceneTest, OutlineWidthIsSetBeforeTheFrameDrawsAnything) {
+    drawQuietFrame(emptyBoard());
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    ASSERT_EQ(width, 1.0f);
+
+    beginFrame();
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 3.0f);
+}
+
 } // namespace
