@@ -41,8 +41,9 @@ struct Rgb {
 };
 // Entry c is the colour of a cell of colour value c (1..6; entry 0 unused).
 extern const std::array<Rgb, 7> ColourTable;
-// Colour value 7 (one piece in 32768) has no table entry; such cells are white.
-inline constexpr Rgb kColourSeven = {1.0f, 1.0f, 1.0f};
+// Colour value 7 (one piece in 32768) has no table entry; such cells are
+// orange: unlike every table colour, and unlike white its outline still shows.
+inline constexpr Rgb kColourSeven = {1.0f, 0.5f, 0.0f};
 // The colour to draw a cell of colour value 1..7 in; never reads past the table.
 inline const Rgb& cellColour(std::uint8_t colour) {
     return colour < ColourTable.size() ? ColourTable[colour] : kColourSeven;
