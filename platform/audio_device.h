@@ -47,6 +47,21 @@ struct LockedRegions {
     std::uint32_t secondBytes = 0;
 };
 
+// The regions of a ring of `size` bytes that a write of `bytes` at `offset`
+// covers: up to the end of the ring, then on from its start. Callers check
+// offset < size and bytes <= size.
+inline LockedRegions splitRing(std::uint8_t* ring, std::uint32_t size, std::uint32_t offset,
+                               std::uint32_t bytes) {
+    LockedRegions regions;
+    regions.first = ring + offset;
+    regions.firstBytes = bytes < size - offset ? bytes : size - offset;
+    if (regions.firstBytes < bytes) {
+        regions.second = ring;
+        regions.secondBytes = bytes - regions.firstBytes;
+    }
+    return regions;
+}
+
 class SoundBuffer {
   public:
     virtual ~SoundBuffer() = default; // release

@@ -49,13 +49,7 @@ class FakeBuffer : public platform::SoundBuffer {
         // The test reads the ring through the system, under its mutex; the
         // fake writes into a scratch copy and moves it in at unlock.
         scratch_.assign(size_, 0);
-        regions = {};
-        regions.first = scratch_.data() + offset;
-        regions.firstBytes = std::min(bytes, size_ - offset);
-        if (regions.firstBytes < bytes) {
-            regions.second = scratch_.data();
-            regions.secondBytes = bytes - regions.firstBytes;
-        }
+        regions = platform::splitRing(scratch_.data(), size_, offset, bytes);
         locked_ = regions;
         lockedOffset_ = offset;
         return true;

@@ -81,13 +81,7 @@ class SdlStreamBuffer : public SoundBuffer {
             return false;
         SDL_LockAudioDevice(device_);
         locked_ = true;
-        regions = {};
-        regions.first = ring_.data() + offset;
-        regions.firstBytes = std::min(bytes, size - offset);
-        if (regions.firstBytes < bytes) {
-            regions.second = ring_.data();
-            regions.secondBytes = bytes - regions.firstBytes;
-        }
+        regions = splitRing(ring_.data(), size, offset, bytes);
         lockedRegions_ = regions;
         return true;
     }

@@ -6,6 +6,7 @@
 #include "platform/fake_audio.h"
 #include "tools/song/song_tool.h"
 
+#include "eventually.h"
 #include "test_song.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::uint32_t kChunk = 1764;
-
-// Polls `done` every 5 ms for up to `seconds`.
-template <typename Done>
-bool eventually(Done done, double seconds = 5.0) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 struct PlayerTest : ::testing::Test {
     FakeAudioSystem audio;

@@ -7,6 +7,7 @@
 #include "platform/audio_device.h"
 #include "tools/song/song_tool.h"
 
+#include "eventually.h"
 #include "test_song.h"
 
 #include <gtest/gtest.h>
@@ -52,17 +53,6 @@ struct SdlAudioTest : ::testing::Test {
 
     static platform::WaveFormat stereo() { return platform::WaveFormat{}; }
 };
-
-template <typename Done>
-bool eventually(Done done, double seconds = 5.0) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 std::size_t firstSound(const std::vector<std::uint8_t>& bytes) {
     return std::size_t(std::find_if(bytes.begin(), bytes.end(), [](int b) { return b != 128; }) -
