@@ -22,9 +22,30 @@ int messageLoop() {
         }
     }
 }
+
+// The start question, unless the command line answered it. A question that
+// cannot be shown at all is taken as "No": the screen mode is changed only
+// when someone asked for it.
+bool wantFullscreen(StartMode start) {
+    if (start != StartMode::Ask) {
+        return start == StartMode::Fullscreen;
+    }
+    switch (platform::showMessageBox("Would You Like To Run In Fullscreen Mode?",
+                                     "Start FullScreen?", platform::MessageButtons::YesNo,
+                                     platform::MessageIcon::Question)) {
+    case platform::MessageAnswer::No:
+        return false;
+    case platform::MessageAnswer::Failed:
+        std::fprintf(stderr, "derivar: the full-screen question could not be shown, so the "
+                             "game starts in a window (--fullscreen asks for the full screen)\n");
+        return false;
+    default:
+        return true;
+    }
+}
 } // namespace
 
-int runGame() {
+int runGame(const GameOptions& options) {
     std::string detail;
     // Without a screen nobody can answer the start question: say so and stop
     // instead of waiting on a box that will never be seen.
@@ -35,23 +56,23 @@ int runGame() {
         return 1;
     }
 
-    if (platform::showMessageBox("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
-                                 platform::MessageButtons::YesNo,
-                                 platform::MessageIcon::Question) == platform::MessageAnswer::No) {
-        shell.fullscreen = false;
-    }
+    shell.fullscreen = wantFullscreen(options.start);
 
     if (!createWindow(kWindowTitle, 800, 600, 32, shell.fullscreen)) {
         platform::closeDisplay();
         return 0;
     }
     platform::raisePriority();
-    startMusic(shell.window);
+    if (options.music) {
+        startMusic(shell.window);
+    }
 
     int code = messageLoop();
 
     shutdownGame();
-    stopMusic();
+    if (options.music) {
+        stopMusic();
+    }
     killWindow();
     platform::closeDisplay();
     return code;

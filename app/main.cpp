@@ -1,6 +1,12 @@
+#include "app/options.h"
 #include "app/shell.h"
 
-// The game takes no command line.
-int main() {
-    return runGame();
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    const ParsedOptions parsed = parseGameOptions(argc, argv, stdout, stderr);
+    if (!parsed.run) {
+        return parsed.exitCode;
+    }
+    return runGame(parsed.options);
 }

@@ -3,6 +3,7 @@
 // orderly quit. Everything here runs on the main thread.
 #pragma once
 
+#include "app/options.h"
 #include "platform/events.h"
 #include "platform/video.h"
 
@@ -42,4 +43,4 @@ void handleEvent(const platform::Event& event);
 
 // The program: start question, window, priority, music, message loop, quit.
 // Returns the process exit status.
-int runGame();
+int runGame(const GameOptions& options = {});

@@ -3,6 +3,8 @@
 #include "platform/message_box.h"
 #include "render/scene.h"
 
+#include <cstdio>
+
 ShellState shell;
 
 void resetShellState() {
@@ -46,6 +48,14 @@ bool createWindow(const char* title, int width, int height, int bits, bool fulls
             "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed "
             "Mode Instead?",
             "Open GL", MessageButtons::YesNo, MessageIcon::Exclamation);
+        // A question that cannot be shown changes nothing: the game stays
+        // in a window rather than closing without a word.
+        if (answer == MessageAnswer::Failed) {
+            std::fprintf(stderr, "derivar: the screen refused the full-screen mode and the "
+                                 "question about it could not be shown, so the game starts "
+                                 "in a window\n");
+            answer = MessageAnswer::Yes;
+        }
         if (answer != MessageAnswer::Yes) {
             platform::showMessageBox("Program Will Now Close.", "ERROR", MessageButtons::Ok,
                                      MessageIcon::Stop);

@@ -46,7 +46,9 @@ MessageAnswer showMessageBox(const char* text, const char* caption, MessageButto
 
     int chosen = -1;
     if (SDL_ShowMessageBox(&data, &chosen) != 0) {
-        std::fprintf(stderr, "%s: %s\n", caption, text);
+        if (!question) {
+            std::fprintf(stderr, "%s: %s\n", caption, text);
+        }
         return MessageAnswer::Failed;
     }
     switch (chosen) {

@@ -35,22 +35,36 @@ TEST_F(EntryTest, TheStartQuestionIsAskedFirst) {
 
 struct StartCase {
     const char* name;
+    StartMode start;
     std::vector<MessageAnswer> answers;
     bool modeRefused;
     const char* window; // the createWindow line, or null when none is made
     bool runs;          // music started and the loop entered
+    int questions;      // boxes captioned "Start FullScreen?"
+    bool explained;     // a question went unanswered and stderr says what the game did
 };
 
-TEST_F(EntryTest, StartAnswersAndTheFullScreenFallback) {
+TEST_F(EntryTest, StartAnswersOptionsAndTheFullScreenFallback) {
     const char* windowed = "createWindow DERIVAR 800x600 windowed colour 32 depth 16 double";
     const char* full = "createWindow DERIVAR 800x600 fullscreen colour 32 depth 16 double";
+    using enum StartMode;
+    using enum MessageAnswer;
     const StartCase cases[] = {
-        {"no", {MessageAnswer::No}, false, windowed, true},
-        {"yes", {MessageAnswer::Yes}, false, full, true},
-        {"box failed keeps full screen", {MessageAnswer::Failed}, false, full, true},
-        {"yes, refused, yes", {MessageAnswer::Yes, MessageAnswer::Yes}, true, windowed, true},
-        {"yes, refused, no", {MessageAnswer::Yes, MessageAnswer::No}, true, nullptr, false},
-        {"no, mode never asked", {MessageAnswer::No}, true, windowed, true},
+        // clang-format off
+        // name                         start       answers     refused  window  runs  questions  explained
+        {"no",                          Ask,        {No},       false, windowed, true,  1, false},
+        {"yes",                         Ask,        {Yes},      false, full,     true,  1, false},
+        {"box failed: windowed",        Ask,        {Failed},   false, windowed, true,  1, true},
+        {"yes, refused, yes",           Ask,        {Yes, Yes}, true,  windowed, true,  1, false},
+        {"yes, refused, no",            Ask,        {Yes, No},  true,  nullptr,  false, 1, false},
+        {"yes, refused, box failed",    Ask,        {Yes},      true,  windowed, true,  1, true},
+        {"no, mode never asked",        Ask,        {No},       true,  windowed, true,  1, false},
+        {"--windowed",                  Windowed,   {},         false, windowed, true,  0, false},
+        {"--windowed, mode refused",    Windowed,   {},         true,  windowed, true,  0, false},
+        {"--fullscreen",                Fullscreen, {},         false, full,     true,  0, false},
+        {"--fullscreen, refused, yes",  Fullscreen, {Yes},      true,  windowed, true,  0, false},
+        {"--fullscreen, refused, no",   Fullscreen, {No},       true,  nullptr,  false, 0, false},
+        // clang-format on
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,12 +74,17 @@ TEST_F(EntryTest, StartAnswersAndTheFullScreenFallback) {
             fake().failing = {"changeDisplayMode"};
         }
         fake_platform::queueEvent(EventKind::KeyDown, kVkF12);
-        EXPECT_EQ(runGame(), 0);
+        GameOptions options;
+        options.start = c.start;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runGame(options), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
         if (c.window != nullptr) {
             EXPECT_EQ(fake_platform::countCalls(c.window), 1);
         } else {
             EXPECT_EQ(fake_platform::countCalls("createWindow"), 0);
         }
+        EXPECT_EQ(fake_platform::countCalls("messageBox Start FullScreen?"), c.questions);
         EXPECT_EQ(fake_platform::countCalls("startMusic"), c.runs ? 1 : 0);
         EXPECT_EQ(fake_platform::countCalls("raisePriority"), c.runs ? 1 : 0);
         EXPECT_EQ(fake_platform::countCalls("stopMusic"), c.runs ? 1 : 0);
@@ -73,7 +92,23 @@ TEST_F(EntryTest, StartAnswersAndTheFullScreenFallback) {
         // Whatever happened, the desktop and the cursor are back.
         EXPECT_FALSE(fake().fullscreenMode);
         EXPECT_TRUE(fake().cursorShown);
+        // An unanswered question is explained once, with what the game did.
+        EXPECT_EQ(err.find("starts in a window") != std::string::npos, c.explained) << err;
+        EXPECT_EQ(err.find("starts in a window"), err.rfind("starts in a window")) << err;
     }
+}
+
+TEST_F(EntryTest, WithoutMusicNoSongIsStartedOrStopped) {
+    fake().answers = {MessageAnswer::No};
+    fake_platform::queueEvent(EventKind::Timer, kFrameTimerId);
+    fake_platform::queueEvent(EventKind::KeyDown, kVkF12);
+    GameOptions options;
+    options.music = false;
+    EXPECT_EQ(runGame(options), 0);
+    EXPECT_EQ(fake_platform::countCalls("drawFrame"), 1);
+    EXPECT_EQ(fake_platform::countCalls("startMusic"), 0);
+    EXPECT_EQ(fake_platform::countCalls("stopMusic"), 0);
+    EXPECT_EQ(callsFrom("shutdownGame").size(), 7u); // the quit path runs in full
 }
 
 TEST_F(EntryTest, FailedWindowCreationEndsWithZeroAndNoMusic) {

@@ -73,22 +73,31 @@ TEST_F(WindowTest, RefusedModeAndYesFallsBackToAWindowWithTheCursorShown) {
               true);
 }
 
-TEST_F(WindowTest, RefusedModeAndAnyOtherAnswerClosesWithoutTeardown) {
-    for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Failed}) {
-        SCOPED_TRACE(static_cast<int>(answer));
-        SetUp();
-        fake().failing = {"changeDisplayMode"};
-        fake().answers = {answer};
-        EXPECT_FALSE(createWindow("DERIVAR", 800, 600, 32, true));
-        ASSERT_EQ(fake().boxes.size(), 2u);
-        EXPECT_EQ(fake().boxes[1].text, "Program Will Now Close.");
-        EXPECT_EQ(fake().boxes[1].caption, "ERROR");
-        EXPECT_EQ(fake().boxes[1].buttons, MessageButtons::Ok);
-        EXPECT_EQ(fake().boxes[1].icon, MessageIcon::Stop);
-        EXPECT_EQ(fake_platform::countCalls("createWindow"), 0);
-        EXPECT_EQ(fake_platform::countCalls("unregisterWindowClass"), 0);
-        EXPECT_EQ(fake_platform::countCalls("restoreDisplayMode"), 0);
-    }
+TEST_F(WindowTest, RefusedModeAndNoClosesWithoutTeardown) {
+    fake().failing = {"changeDisplayMode"};
+    fake().answers = {MessageAnswer::No};
+    EXPECT_FALSE(createWindow("DERIVAR", 800, 600, 32, true));
+    ASSERT_EQ(fake().boxes.size(), 2u);
+    EXPECT_EQ(fake().boxes[1].text, "Program Will Now Close.");
+    EXPECT_EQ(fake().boxes[1].caption, "ERROR");
+    EXPECT_EQ(fake().boxes[1].buttons, MessageButtons::Ok);
+    EXPECT_EQ(fake().boxes[1].icon, MessageIcon::Stop);
+    EXPECT_EQ(fake_platform::countCalls("createWindow"), 0);
+    EXPECT_EQ(fake_platform::countCalls("unregisterWindowClass"), 0);
+    EXPECT_EQ(fake_platform::countCalls("restoreDisplayMode"), 0);
+}
+
+TEST_F(WindowTest, RefusedModeWithAQuestionThatCannotBeShownStaysWindowed) {
+    fake().failing = {"changeDisplayMode"};
+    fake().answers = {MessageAnswer::Failed};
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(createWindow("DERIVAR", 800, 600, 32, true));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fake().boxes.size(), 1u); // no "Program Will Now Close."
+    EXPECT_FALSE(shell.fullscreen);
+    EXPECT_TRUE(fake().cursorShown);
+    EXPECT_GE(indexOf("createWindow DERIVAR 800x600 windowed colour 32 depth 16 double"), 0);
+    EXPECT_NE(err.find("starts in a window"), std::string::npos) << err;
 }
 
 struct StartFailure {
