@@ -44,22 +44,33 @@ wait_for() {
     done
 }
 
-# start_x [SCREEN]: a private X server, 800x600x24 by default, key
-# auto-repeat off, and no reset when the last client leaves (a game started
-# right after another one ended would meet a server in mid-reset); sets DISPLAY.
+# start_x [SCREEN [XVFB_ARG...]]: a private X server, 800x600x24 by default,
+# key auto-repeat off, and no reset when the last client leaves (a game
+# started right after another one ended would meet a server in mid-reset);
+# sets DISPLAY.
 start_x() {
     local screen=${1:-800x600x24}
+    shift $(($# > 0 ? 1 : 0))
     exec {displayfd}>"$WORK/display"
-    Xvfb -displayfd "$displayfd" -screen 0 "$screen" -r -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd "$displayfd" -screen 0 "$screen" -r -noreset -nolisten tcp "$@" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     exec {displayfd}>&-
     wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n 1 "$WORK/display")"
 }
 
-# start_game: the game with no audio device and no shader cache.
+# stop_x: ends the X server (and so any game still on it).
+stop_x() {
+    kill "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+}
+
+# start_game [ARG...]: the game with no shader cache and no audio device (or
+# the SDL audio driver named by GAME_AUDIO).
 start_game() {
-    SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true "$GAME" >"$WORK/game.out" 2>"$WORK/game.err" &
+    SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} MESA_SHADER_CACHE_DISABLE=true \
+        "$GAME" "$@" >"$WORK/game.out" 2>"$WORK/game.err" &
     GAME_PID=$!
 }
 
