@@ -1,5 +1,5 @@
 // derivar-song run as a program: info, render sizes and WAV headers, export,
-// and the exit statuses for bad modules (1) and bad usage or files (2).
+// and the exit statuses for bad modules and files (1) and bad usage (2).
 #include "assets/resources.h"
 #include "test_paths.h"
 #include "tools/song/song_tool.h"
@@ -172,46 +172,50 @@ TEST_F(SongCli, BadModulesExitWithOneAndSayWhy) {
     }
 }
 
-TEST_F(SongCli, UsageAndFileErrorsExitWithTwo) {
+TEST_F(SongCli, UsageErrorsExitWithTwoAndFileErrorsWithOne) {
     std::string mod = "'" + path("golden.mod") + "'";
     std::string out = "-o '" + path("o.raw") + "'";
     struct Case {
         std::string args;
+        int status;
         std::string message; // first line of stderr, after "derivar-song: "
     };
     const Case cases[] = {
-        {"", "no command"},
-        {"play", "unknown command 'play'"},
-        {"info " + mod + " " + mod, "info takes at most one module file"},
-        {"info --verbose", "unknown option '--verbose'"},
-        {"info '" + path("missing.mod") + "'",
+        {"", 2, "no command"},
+        {"play", 2, "unknown command 'play'"},
+        {"info " + mod + " " + mod, 2, "info takes at most one module file"},
+        {"info --verbose", 2, "unknown option '--verbose'"},
+        {"info '" + path("missing.mod") + "'", 1,
          "cannot open '" + path("missing.mod") + "': No such file or directory"},
-        {"info '" + dir_.string() + "'", "cannot read '" + dir_.string() + "': Is a directory"},
-        {"render --module " + mod + " " + out, "render needs --chunks N or --seconds S"},
-        {"render --module " + mod + " --chunks 2", "render needs -o OUT"},
-        {"render --module " + mod + " --chunks 2 --seconds 1 " + out,
+        {"info '" + dir_.string() + "'", 1, "cannot read '" + dir_.string() + "': Is a directory"},
+        {"render --module " + mod + " " + out, 2, "render needs --chunks N or --seconds S"},
+        {"render --module " + mod + " --chunks 2", 2, "render needs -o OUT"},
+        {"render --module " + mod + " --chunks 2 --seconds 1 " + out, 2,
          "give --chunks or --seconds once"},
-        {"render --module " + mod + " --chunks abc " + out,
+        {"render --module " + mod + " --chunks abc " + out, 2,
          "--chunks needs a whole number, not 'abc'"},
-        {"render --module " + mod + " --chunks -4 " + out,
+        {"render --module " + mod + " --chunks -4 " + out, 2,
          "--chunks needs a whole number, not '-4'"},
-        {"render --module " + mod + " --chunks 2000001 " + out, "--chunks must be at most 2000000"},
-        {"render --module " + mod + " --seconds 1e9 " + out, "--seconds must be at most 40000"},
-        {"render --module " + mod + " --seconds nan " + out,
+        {"render --module " + mod + " --chunks 2000001 " + out, 2,
+         "--chunks must be at most 2000000"},
+        {"render --module " + mod + " --seconds 1e9 " + out, 2, "--seconds must be at most 40000"},
+        {"render --module " + mod + " --seconds nan " + out, 2,
          "--seconds needs a number of seconds, not 'nan'"},
-        {"render --module " + mod + " --chunks 2 --fast " + out, "unknown argument '--fast'"},
-        {"render --module", "--module needs a value"},
-        {"render --module '" + path("missing.mod") + "' --chunks 1 " + out,
+        {"render --module " + mod + " --chunks 2 --fast " + out, 2, "unknown option '--fast'"},
+        {"render --module " + mod + " --chunks 2 " + out + " extra", 2,
+         "unexpected argument 'extra'"},
+        {"render --module", 2, "--module needs a value"},
+        {"render --module '" + path("missing.mod") + "' --chunks 1 " + out, 1,
          "cannot open '" + path("missing.mod") + "': No such file or directory"},
-        {"render --module " + mod + " --chunks 1 -o '" + path("no/such/dir.raw") + "'",
+        {"render --module " + mod + " --chunks 1 -o '" + path("no/such/dir.raw") + "'", 1,
          "cannot create '" + path("no/such/dir.raw") + "': No such file or directory"},
-        {"export", "export needs -o FILE"},
-        {"export -x", "unknown argument '-x'"},
+        {"export", 2, "export needs -o FILE"},
+        {"export -x", 2, "unknown option '-x'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         Outcome r = run(c.args);
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "derivar-song: " + c.message);
         EXPECT_TRUE(r.out.empty());
     }

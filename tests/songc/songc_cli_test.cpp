@@ -1,5 +1,5 @@
 // derivar-songc run as a program: it writes what compileSong() gives, and
-// exits 1 for a source error, 2 for usage and file errors.
+// exits 1 for a source or file error, 2 for bad usage.
 #include "tools/songc/song_compiler.h"
 
 #include <gtest/gtest.h>
@@ -75,31 +75,33 @@ TEST_F(SongcCli, SourceErrorsExitOneAndNameTheLine) {
     EXPECT_FALSE(fs::exists(dir_ / "m.mod"));
 }
 
-TEST_F(SongcCli, UsageAndFileErrorsExitTwo) {
+TEST_F(SongcCli, UsageErrorsExitTwoAndFileErrorsOne) {
     struct Case {
         std::string args;
+        int status;
         std::string first; // first line of stderr
     };
     const Case cases[] = {
-        {"", "derivar-songc: no source file"},
-        {p("good.song"), "derivar-songc: no output file (-o MODULE)"},
-        {p("good.song") + " -o", "derivar-songc: -o needs a file name"},
-        {p("good.song") + " -o " + p("m.mod") + " --v2 --v3",
+        {"", 2, "derivar-songc: no source file"},
+        {p("good.song"), 2, "derivar-songc: no output file (-o MODULE)"},
+        {p("good.song") + " -o", 2, "derivar-songc: -o needs a value"},
+        {p("good.song") + " -o " + p("m.mod") + " --v2 --v3", 2,
          "derivar-songc: --v2 and --v3 exclude each other"},
-        {p("good.song") + " -o " + p("m.mod") + " --v4", "derivar-songc: unknown option '--v4'"},
-        {p("good.song") + " " + p("bad.song") + " -o " + p("m.mod"),
+        {p("good.song") + " -o " + p("m.mod") + " --v4", 2, "derivar-songc: unknown option '--v4'"},
+        {p("good.song") + " " + p("bad.song") + " -o " + p("m.mod"), 2,
          "derivar-songc: more than one source file"},
-        {p("none.song") + " -o " + p("m.mod"), "derivar-songc: cannot open '" +
-                                                   (dir_ / "none.song").string() +
-                                                   "': No such file or directory"},
-        {p("") + " -o " + p("m.mod"),
+        {p("none.song") + " -o " + p("m.mod"), 1,
+         "derivar-songc: cannot open '" + (dir_ / "none.song").string() +
+             "': No such file or directory"},
+        {p("") + " -o " + p("m.mod"), 1,
          "derivar-songc: cannot read '" + (dir_ / "").string() + "': Is a directory"},
-        {p("good.song") + " -o " + p("no/dir.mod"),
-         "derivar-songc: cannot write '" + (dir_ / "no/dir.mod").string() + "'"},
+        {p("good.song") + " -o " + p("no/dir.mod"), 1,
+         "derivar-songc: cannot create '" + (dir_ / "no/dir.mod").string() +
+             "': No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        EXPECT_EQ(run(c.args), 2);
+        EXPECT_EQ(run(c.args), c.status);
         EXPECT_EQ(err_.substr(0, err_.find('\n')), c.first);
     }
 }

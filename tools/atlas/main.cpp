@@ -1,28 +1,64 @@
 // derivar-atlas: writes the font atlas bitmap that the game embeds.
 //
-//   derivar-atlas OUT.bmp
-//
 // The output depends on nothing but this program, so the committed asset can
 // be checked by regenerating it and comparing the bytes.
 #include "tools/atlas/atlas.h"
+#include "tools/common/cli.h"
 
-#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kTool = "derivar-atlas";
+
+constexpr const char* kHelp =
+    "usage: derivar-atlas -o FILE\n"
+    "       derivar-atlas FILE\n"
+    "\n"
+    "Draws the texture font's 33 shaded capitals, eight to a row in cells of\n"
+    "32 x 34 pixels on black, and writes them as a 256 x 170 uncompressed\n"
+    "24-bit BMP file (bottom-up rows). The same program always writes the same\n"
+    "bytes.\n"
+    "\n"
+    "  -o FILE       where to write the bitmap; '-' is standard output\n"
+    "  -h, --help    print this text and exit\n"
+    "  --version     print the version and exit\n"
+    "\n"
+    "Exit status: 0 written; 1 the file cannot be written; 2 bad usage.\n";
+
+int run(int argc, char** argv) {
+    std::string path;
+    bool havePath = false;
+    cli::Parser args({kTool, kTool, kHelp}, argc, argv, {{'o', nullptr, true}});
+    for (int key; (key = args.next()) != cli::Parser::kEnd;) {
+        if (key != 'o')
+            return args.status();
+        path = args.value();
+        havePath = true;
+    }
+    // The output may also be named alone, as the update-font-atlas target does.
+    const std::vector<std::string> operands = args.operands();
+    if (operands.size() > 1 || (havePath && !operands.empty()))
+        return args.usageError("give one output file");
+    if (!havePath && operands.empty())
+        return args.usageError("no output file (-o FILE)");
+    if (!havePath)
+        path = operands[0];
+
+    const std::vector<std::uint8_t> bytes = atlas::encodeBmp(atlas::renderAtlas());
+    cli::Output out;
+    std::string error;
+    if (!out.open(path, error))
+        return cli::fail(kTool, error);
+    out.write(bytes.data(), bytes.size());
+    if (!out.commit(error))
+        return cli::fail(kTool, error);
+    return cli::kSuccess;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: derivar-atlas OUT.bmp\n");
-        return 2;
-    }
-    const std::vector<std::uint8_t> bytes = atlas::encodeBmp(atlas::renderAtlas());
-    std::FILE* f = std::fopen(argv[1], "wb");
-    if (f == nullptr) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) {
-        std::fprintf(stderr, "derivar-atlas: could not write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return cli::finishStdout(kTool, run(argc, argv));
 }

@@ -1,8 +1,10 @@
 // derivar-sim: runs the game core headless, frame by frame, and prints the
 // state after every frame as one JSON line.
+#include "tools/common/cli.h"
 #include "tools/sim/sim.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,11 +12,13 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kTool = "derivar-sim";
+
+constexpr const char* kHelp =
     "usage: derivar-sim --seed N --frames F [--keys FILE] [--quiet]\n"
     "\n"
     "Runs the game from program start, seeded with N, for F frames and prints\n"
-    "the game state after each frame as one JSON line.\n"
+    "the game state after each frame as one JSON line on standard output.\n"
     "\n"
     "  --seed N      random seed, 0..4294967295\n"
     "  --frames F    number of frames to run, 0 or more\n"
@@ -23,15 +27,18 @@ constexpr const char* kUsage =
     "                virtual-key code such as 0x25, and STATE is down or up;\n"
     "                lines starting with # are comments\n"
     "  --quiet       print only the last frame's line\n"
-    "  --help        print this text\n";
+    "  -h, --help    print this text and exit\n"
+    "  --version     print the version and exit\n"
+    "\n"
+    "Output: JSON lines, one object per frame with the fields frame, playing,\n"
+    "score, speed, fall, row, column, rotation, shape, colour, pending,\n"
+    "fastDrop, move, rotate and board (220 digits 0-7: the well's cells column\n"
+    "by column from the left, each column from the top).\n"
+    "\n"
+    "Exit status: 0 done; 1 the key script cannot be read or has an error, or\n"
+    "the output cannot be written; 2 bad usage.\n";
 
-constexpr int kBadInput = 2;
-
-int fail(const std::string& message) {
-    std::fprintf(stderr, "derivar-sim: %s\n", message.c_str());
-    std::fprintf(stderr, "Try 'derivar-sim --help'.\n");
-    return kBadInput;
-}
+enum Key { kSeed = cli::kLongOnly, kFrames, kKeys, kQuiet };
 
 bool parseCount(std::string_view text, std::uint64_t max, std::uint64_t& value) {
     if (text.empty() || text.front() < '0' || text.front() > '9') {
@@ -41,9 +48,7 @@ bool parseCount(std::string_view text, std::uint64_t max, std::uint64_t& value) 
     return ec == std::errc() && end == text.data() + text.size() && value <= max;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     bool haveSeed = false;
     bool haveFrames = false;
     bool quiet = false;
@@ -51,61 +56,64 @@ int main(int argc, char** argv) {
     std::uint64_t frames = 0;
     const char* keysPath = nullptr;
 
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == "--quiet") {
-            quiet = true;
-            continue;
-        }
-        if (arg != "--seed" && arg != "--frames" && arg != "--keys") {
-            return fail("unknown option '" + std::string(arg) + "'");
-        }
-        if (i + 1 == argc) {
-            return fail(std::string(arg) + " needs a value");
-        }
-        const std::string_view value = argv[++i];
-        if (arg == "--seed") {
+    cli::Parser args({kTool, kTool, kHelp}, argc, argv,
+                     {{kSeed, "seed", true},
+                      {kFrames, "frames", true},
+                      {kKeys, "keys", true},
+                      {kQuiet, "quiet", false}});
+    for (int key; (key = args.next()) != cli::Parser::kEnd;) {
+        const std::string value = args.value() != nullptr ? args.value() : "";
+        switch (key) {
+        case kSeed:
             if (!parseCount(value, 0xFFFFFFFFu, seed)) {
-                return fail("--seed must be an integer from 0 to 4294967295, got '" +
-                            std::string(value) + "'");
+                return args.usageError("--seed must be an integer from 0 to 4294967295, got '" +
+                                       value + "'");
             }
             haveSeed = true;
-        } else if (arg == "--frames") {
+            break;
+        case kFrames:
             if (!parseCount(value, UINT64_MAX, frames)) {
-                return fail("--frames must be a non-negative integer, got '" + std::string(value) +
-                            "'");
+                return args.usageError("--frames must be a non-negative integer, got '" + value +
+                                       "'");
             }
             haveFrames = true;
-        } else {
-            keysPath = argv[i];
+            break;
+        case kKeys:
+            keysPath = args.value();
+            break;
+        case kQuiet:
+            quiet = true;
+            break;
+        default:
+            return args.status();
         }
     }
+    if (!args.operands().empty()) {
+        return args.usageError("unexpected argument '" + args.operands().front() + "'");
+    }
     if (!haveSeed) {
-        return fail("missing --seed");
+        return args.usageError("missing --seed");
     }
     if (!haveFrames) {
-        return fail("missing --frames");
+        return args.usageError("missing --frames");
     }
 
     std::vector<KeyEvent> events;
     if (keysPath) {
         std::string error;
         if (!loadKeyScript(keysPath, events, error)) {
-            std::fprintf(stderr, "derivar-sim: %s\n", error.c_str());
-            return kBadInput;
+            return cli::fail(kTool, error);
         }
     }
 
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     runSimulation(static_cast<std::uint32_t>(seed), frames, events, quiet, stdout);
-    if (std::fflush(stdout) != 0) {
-        std::perror("derivar-sim: writing the trace");
-        return 1;
-    }
-    return 0;
+    return cli::kSuccess;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return cli::finishStdout(kTool, run(argc, argv));
 }

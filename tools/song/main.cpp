@@ -1,101 +1,133 @@
 // derivar-song: looks at, renders and exports song modules.
 //
-//   derivar-song info [MODULE]
-//   derivar-song render [--module FILE] (--chunks N | --seconds S) [--mono] -o OUT
-//   derivar-song export -o FILE
-//
 // Without a module file the song embedded in the game is used. The render
 // writes exactly the bytes Mixer::mixChunk submits, one tick then one chunk
 // at a time as the music worker does; OUT ending in ".wav" gets a WAV header.
-// Exit status: 0 done, 1 not a valid module, 2 usage or I/O error.
 #include "assets/resources.h"
+#include "tools/common/cli.h"
 #include "tools/song/song_tool.h"
 
-#include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: derivar-song info [MODULE]\n"
-    "       derivar-song render [--module FILE] (--chunks N | --seconds S) [--mono] -o OUT\n"
-    "       derivar-song export -o FILE\n";
+constexpr const char* kTool = "derivar-song";
+
+constexpr const char* kExitStatus =
+    "Exit status: 0 done; 1 a module that cannot be read or is not valid, or an\n"
+    "output that cannot be written; 2 bad usage.\n";
+
+const std::string kHelp =
+    std::string("usage: derivar-song info [MODULE]\n"
+                "       derivar-song render [--module FILE] (--chunks N | --seconds S) [--mono] "
+                "-o OUT\n"
+                "       derivar-song export -o FILE\n"
+                "\n"
+                "Looks at, renders and exports song modules. Without a module file the song\n"
+                "built into the game is used.\n"
+                "\n"
+                "Commands:\n"
+                "  info      describe a module on standard output: name, tag, counts,\n"
+                "            instruments and how long it plays before it repeats\n"
+                "  render    write the sound the game's music player makes: 8-bit unsigned\n"
+                "            PCM at 44100 Hz, a WAV file when OUT ends in .wav, raw otherwise\n"
+                "  export    write the embedded module's bytes as stored\n"
+                "\n"
+                "  -h, --help    print this text and exit\n"
+                "  --version     print the version and exit\n"
+                "'derivar-song COMMAND --help' describes a command. An output named '-' is\n"
+                "standard output.\n"
+                "\n") +
+    kExitStatus;
+
+const std::string kInfoHelp =
+    std::string("usage: derivar-song info [MODULE]\n"
+                "\n"
+                "Describes MODULE (without one, the embedded song) as text on standard\n"
+                "output: name, tag, counts of synth tables, steps and patterns, the 15\n"
+                "instruments, and how long the song plays before it repeats.\n"
+                "\n"
+                "  -h, --help    print this text and exit\n"
+                "  --version     print the version and exit\n"
+                "\n") +
+    kExitStatus;
+
+const std::string kRenderHelp =
+    std::string("usage: derivar-song render [--module FILE] (--chunks N | --seconds S) [--mono] "
+                "-o OUT\n"
+                "\n"
+                "Writes exactly the bytes the game's music player produces, one tick then one\n"
+                "20 ms chunk at a time: 8-bit unsigned PCM at 44100 Hz, stereo (left and\n"
+                "right interleaved) unless --mono.\n"
+                "\n"
+                "  --module FILE   the module to play (default: the embedded song)\n"
+                "  --chunks N      render N chunks of 20 ms, at most 2000000\n"
+                "  --seconds S     render S seconds, rounded to whole chunks, at most 40000\n"
+                "  --mono          one channel instead of two\n"
+                "  -o OUT          where to write: a WAV file when OUT ends in .wav (any case),\n"
+                "                  raw bytes otherwise; '-' writes raw bytes to standard output\n"
+                "  -h, --help      print this text and exit\n"
+                "  --version       print the version and exit\n"
+                "\n") +
+    kExitStatus;
+
+const std::string kExportHelp =
+    std::string("usage: derivar-song export -o FILE\n"
+                "\n"
+                "Writes the module embedded in the game, byte for byte as stored.\n"
+                "\n"
+                "  -o FILE       where to write; '-' is standard output\n"
+                "  -h, --help    print this text and exit\n"
+                "  --version     print the version and exit\n"
+                "\n") +
+    kExitStatus;
 
 // Chunks are 20 ms; this keeps a WAV's sizes inside 32 bits (about 13 hours).
 constexpr std::uint64_t kMaxChunks = 2'000'000;
 
-struct Failure {
-    int status;
-};
+enum Key { kModule = cli::kLongOnly, kChunks, kSeconds, kMono };
 
-[[noreturn]] void fail(int status, const std::string& message) {
-    std::cerr << "derivar-song: " << message << "\n";
-    if (status == 2)
-        std::cerr << kUsage;
-    throw Failure{status};
-}
-
-[[noreturn]] void ioFail(const std::string& message) {
-    std::cerr << "derivar-song: " << message << "\n";
-    throw Failure{2};
-}
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        ioFail("cannot open '" + path + "': " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    bool failed = std::ferror(f) != 0;
-    int error = errno;
-    std::fclose(f);
-    if (failed)
-        ioFail("cannot read '" + path + "': " + std::strerror(error));
-    return bytes;
-}
-
-// The module to work on: a file, or the embedded song.
-std::vector<std::uint8_t> moduleBytes(const std::optional<std::string>& path) {
-    if (path)
-        return readFile(*path);
+// Reads the module to work on into `image`: a file, or the embedded song.
+// Returns kSuccess, or reports the problem and returns kFailure.
+int loadImage(const std::optional<std::string>& path, std::vector<std::uint8_t>& image) {
+    if (path) {
+        std::string bytes, error;
+        if (!cli::readFile(*path, bytes, error))
+            return cli::fail(kTool, error);
+        image.assign(bytes.begin(), bytes.end());
+        return cli::kSuccess;
+    }
     EmbeddedResource song = embeddedSong();
     if (song.data == nullptr || song.size == 0)
-        fail(1, "no song is embedded in this build");
-    return {song.data, song.data + song.size};
+        return cli::fail(kTool, "no song is embedded in this build");
+    image.assign(song.data, song.data + song.size);
+    return cli::kSuccess;
 }
 
-std::string moduleLabel(const std::optional<std::string>& path) {
-    return path ? "'" + *path + "'" : "the embedded song";
+int invalidModule(const std::optional<std::string>& path, int result) {
+    const std::string label = path ? "'" + *path + "'" : "the embedded song";
+    return cli::fail(kTool, label + " is not a valid module: " + loadResultText(result));
 }
 
-[[noreturn]] void invalidModule(const std::optional<std::string>& path, int result) {
-    fail(1, moduleLabel(path) + " is not a valid module: " + loadResultText(result));
-}
-
-class FileOutput : public MixOutput {
+// Hands the mixer's chunks to the output file.
+class OutputSink : public MixOutput {
   public:
-    explicit FileOutput(std::FILE* file) : file_(file) {}
+    explicit OutputSink(cli::Output& out) : out_(out) {}
     void submit(const std::uint8_t* bytes, std::uint32_t count) override {
-        if (ok && std::fwrite(bytes, 1, count, file_) != count)
-            ok = false;
+        out_.write(bytes, count);
     }
-    bool ok = true;
 
   private:
-    std::FILE* file_;
+    cli::Output& out_;
 };
 
-bool endsWith(const std::string& s, const std::string& tail) {
+bool endsWithWav(const std::string& s) {
+    const std::string tail = ".wav";
     if (s.size() < tail.size())
         return false;
     for (std::size_t i = 0; i < tail.size(); ++i)
@@ -104,156 +136,190 @@ bool endsWith(const std::string& s, const std::string& tail) {
     return true;
 }
 
-std::uint64_t parseChunks(const std::string& text) {
+// A --chunks or --seconds value as a number of chunks; false with `problem`
+// set when it is malformed or too large.
+bool parseChunks(const std::string& text, std::uint64_t& chunks, std::string& problem) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-        text.size() > 9)
-        fail(2, "--chunks needs a whole number, not '" + text + "'");
-    std::uint64_t n = std::stoull(text);
-    if (n > kMaxChunks)
-        fail(2, "--chunks must be at most " + std::to_string(kMaxChunks));
-    return n;
-}
-
-std::uint64_t parseSeconds(const std::string& text) {
-    char* end = nullptr;
-    double s = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end || !std::isfinite(s) || s < 0)
-        fail(2, "--seconds needs a number of seconds, not '" + text + "'");
-    double chunks = std::floor(s * kChunksPerSecond + 0.5);
-    if (chunks > double(kMaxChunks))
-        fail(2, "--seconds must be at most " + std::to_string(kMaxChunks / kChunksPerSecond));
-    return std::uint64_t(chunks);
-}
-
-int info(const std::vector<std::string>& args) {
-    if (args.size() > 1)
-        fail(2, "info takes at most one module file");
-    std::optional<std::string> path;
-    if (!args.empty()) {
-        if (args[0].size() > 1 && args[0][0] == '-')
-            fail(2, "unknown option '" + args[0] + "'");
-        path = args[0];
+        text.size() > 9) {
+        problem = "--chunks needs a whole number, not '" + text + "'";
+        return false;
     }
-    std::vector<std::uint8_t> image = moduleBytes(path);
+    chunks = std::stoull(text);
+    if (chunks > kMaxChunks) {
+        problem = "--chunks must be at most " + std::to_string(kMaxChunks);
+        return false;
+    }
+    return true;
+}
+
+bool parseSeconds(const std::string& text, std::uint64_t& chunks, std::string& problem) {
+    char* end = nullptr;
+    const double s = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end || !std::isfinite(s) || s < 0) {
+        problem = "--seconds needs a number of seconds, not '" + text + "'";
+        return false;
+    }
+    const double rounded = std::floor(s * kChunksPerSecond + 0.5);
+    if (rounded > double(kMaxChunks)) {
+        problem = "--seconds must be at most " + std::to_string(kMaxChunks / kChunksPerSecond);
+        return false;
+    }
+    chunks = std::uint64_t(rounded);
+    return true;
+}
+
+// Completes the output file; a failed write anywhere in it is reported here.
+int finish(cli::Output& out) {
+    std::string error;
+    return out.commit(error) ? cli::kSuccess : cli::fail(kTool, error);
+}
+
+int info(int argc, char** argv) {
+    cli::Parser args({kTool, "derivar-song info", kInfoHelp.c_str()}, argc, argv, {});
+    if (args.next() != cli::Parser::kEnd)
+        return args.status();
+    const std::vector<std::string> operands = args.operands();
+    if (operands.size() > 1)
+        return args.usageError("info takes at most one module file");
+    std::optional<std::string> path;
+    if (!operands.empty())
+        path = operands[0];
+
+    std::vector<std::uint8_t> image;
+    if (int status = loadImage(path, image); status != cli::kSuccess)
+        return status;
     std::uint8_t tag[4] = {};
     for (int i = 0; i < 4 && 26 + std::size_t(i) < image.size(); ++i)
         tag[i] = image[26 + i];
     SongModule song(image.data(), image.size());
-    int result = song.load();
+    const int result = song.load();
     if (result != kLoadOk)
-        invalidModule(path, result);
-    std::cout << describeSong(song, tag, image.size());
-    return 0;
+        return invalidModule(path, result);
+    std::fputs(describeSong(song, tag, image.size()).c_str(), stdout);
+    return cli::kSuccess;
 }
 
-int render(const std::vector<std::string>& args) {
-    std::optional<std::string> path, out;
+int render(int argc, char** argv) {
+    std::optional<std::string> path, outPath;
     std::optional<std::uint64_t> chunks;
     bool mono = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size())
-                fail(2, a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--module") {
-            path = value();
-        } else if (a == "--chunks" || a == "--seconds") {
+    cli::Parser args({kTool, "derivar-song render", kRenderHelp.c_str()}, argc, argv,
+                     {{kModule, "module", true},
+                      {kChunks, "chunks", true},
+                      {kSeconds, "seconds", true},
+                      {kMono, "mono", false},
+                      {'o', nullptr, true}});
+    for (int key; (key = args.next()) != cli::Parser::kEnd;) {
+        switch (key) {
+        case kModule:
+            path = args.value();
+            break;
+        case kChunks:
+        case kSeconds: {
             if (chunks)
-                fail(2, "give --chunks or --seconds once");
-            chunks = a == "--chunks" ? parseChunks(value()) : parseSeconds(value());
-        } else if (a == "--mono") {
+                return args.usageError("give --chunks or --seconds once");
+            std::uint64_t n = 0;
+            std::string problem;
+            const bool parsed = key == kChunks ? parseChunks(args.value(), n, problem)
+                                               : parseSeconds(args.value(), n, problem);
+            if (!parsed)
+                return args.usageError(problem);
+            chunks = n;
+            break;
+        }
+        case kMono:
             mono = true;
-        } else if (a == "-o") {
-            out = value();
-        } else {
-            fail(2, "unknown argument '" + a + "'");
+            break;
+        case 'o':
+            outPath = args.value();
+            break;
+        default:
+            return args.status();
         }
     }
+    if (!args.operands().empty())
+        return args.usageError("unexpected argument '" + args.operands().front() + "'");
     if (!chunks)
-        fail(2, "render needs --chunks N or --seconds S");
-    if (!out)
-        fail(2, "render needs -o OUT");
+        return args.usageError("render needs --chunks N or --seconds S");
+    if (!outPath)
+        return args.usageError("render needs -o OUT");
 
-    std::vector<std::uint8_t> image = moduleBytes(path);
+    std::vector<std::uint8_t> image;
+    if (int status = loadImage(path, image); status != cli::kSuccess)
+        return status;
     // Check the module before creating the output, so a bad module leaves
     // no file behind.
     {
         std::vector<std::uint8_t> probe = image;
         SongModule song(probe.data(), probe.size());
-        int result = song.load();
+        const int result = song.load();
         if (result != kLoadOk)
-            invalidModule(path, result);
+            return invalidModule(path, result);
     }
 
-    std::FILE* file = std::fopen(out->c_str(), "wb");
-    if (!file)
-        ioFail("cannot create '" + *out + "': " + std::strerror(errno));
-    int channels = mono ? 1 : 2;
-    bool ok = true;
-    if (endsWith(*out, ".wav")) {
-        std::uint64_t bytes = *chunks * kChunkFrames * std::uint64_t(channels);
-        std::vector<std::uint8_t> header = wavHeader(std::uint32_t(bytes), channels);
-        ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    cli::Output out;
+    std::string error;
+    if (!out.open(*outPath, error))
+        return cli::fail(kTool, error);
+    const int channels = mono ? 1 : 2;
+    if (endsWithWav(*outPath)) {
+        const std::uint64_t bytes = *chunks * kChunkFrames * std::uint64_t(channels);
+        const std::vector<std::uint8_t> header = wavHeader(std::uint32_t(bytes), channels);
+        out.write(header.data(), header.size());
     }
-    FileOutput output(file);
-    int result = renderSong(image, *chunks, !mono, output);
-    ok = ok && output.ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (result != 0) {
-        std::remove(out->c_str());
-        invalidModule(path, result);
-    }
-    if (!ok)
-        ioFail("cannot write '" + *out + "'");
-    return 0;
+    OutputSink sink(out);
+    const int result = renderSong(image, *chunks, !mono, sink);
+    if (result != 0)
+        return invalidModule(path, result); // `out` drops what was written
+    return finish(out);
 }
 
-int exportSong(const std::vector<std::string>& args) {
-    std::optional<std::string> out;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size())
-            out = args[++i];
-        else
-            fail(2, "unknown argument '" + args[i] + "'");
+int exportSong(int argc, char** argv) {
+    std::optional<std::string> outPath;
+    cli::Parser args({kTool, "derivar-song export", kExportHelp.c_str()}, argc, argv,
+                     {{'o', nullptr, true}});
+    for (int key; (key = args.next()) != cli::Parser::kEnd;) {
+        if (key != 'o')
+            return args.status();
+        outPath = args.value();
     }
-    if (!out)
-        fail(2, "export needs -o FILE");
-    EmbeddedResource song = embeddedSong();
-    if (song.data == nullptr || song.size == 0)
-        fail(1, "no song is embedded in this build");
-    std::ofstream file(*out, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(song.data), std::streamsize(song.size));
-    file.close();
-    if (!file)
-        ioFail("cannot write '" + *out + "'");
-    return 0;
+    if (!args.operands().empty())
+        return args.usageError("unexpected argument '" + args.operands().front() + "'");
+    if (!outPath)
+        return args.usageError("export needs -o FILE");
+
+    std::vector<std::uint8_t> image;
+    if (int status = loadImage(std::nullopt, image); status != cli::kSuccess)
+        return status;
+    cli::Output out;
+    std::string error;
+    if (!out.open(*outPath, error))
+        return cli::fail(kTool, error);
+    out.write(image.data(), image.size());
+    return finish(out);
+}
+
+int run(int argc, char** argv) {
+    // Options before the command word are the tool's own; the command parses
+    // the rest, with the command word standing where a program name would.
+    cli::Parser args({kTool, kTool, kHelp.c_str()}, argc, argv, {}, true);
+    if (args.next() != cli::Parser::kEnd)
+        return args.status();
+    const int at = args.operandIndex();
+    if (at == argc)
+        return args.usageError("no command");
+    const std::string command = argv[at];
+    if (command == "info")
+        return info(argc - at, argv + at);
+    if (command == "render")
+        return render(argc - at, argv + at);
+    if (command == "export")
+        return exportSong(argc - at, argv + at);
+    return args.usageError("unknown command '" + command + "'");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        if (argc < 2)
-            fail(2, "no command");
-        std::string command = argv[1];
-        std::vector<std::string> args(argv + 2, argv + argc);
-        if (command == "info")
-            return info(args);
-        if (command == "render")
-            return render(args);
-        if (command == "export")
-            return exportSong(args);
-        if (command == "-h" || command == "--help" || command == "help") {
-            std::cout << kUsage;
-            return 0;
-        }
-        fail(2, "unknown command '" + command + "'");
-    } catch (const Failure& f) {
-        return f.status;
-    } catch (const std::exception& e) {
-        std::cerr << "derivar-song: " << e.what() << "\n";
-        return 2;
-    }
+    return cli::finishStdout(kTool, run(argc, argv));
 }

@@ -1,88 +1,83 @@
 // derivar-songc: compiles a song source into a module file.
-//
-//   derivar-songc SOURCE -o MODULE [--v2 | --v3]
-//
-// Exit status: 0 written, 1 error in the source, 2 usage or I/O error.
+#include "tools/common/cli.h"
 #include "tools/songc/song_compiler.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
-int usage(const std::string& problem) {
-    std::cerr << "derivar-songc: " << problem << "\n"
-              << "usage: derivar-songc SOURCE -o MODULE [--v2 | --v3]\n";
-    return 2;
+constexpr const char* kTool = "derivar-songc";
+
+constexpr const char* kHelp =
+    "usage: derivar-songc SOURCE -o MODULE [--v2 | --v3]\n"
+    "\n"
+    "Compiles a song source (docs/song-format.md) into module bytes: the image\n"
+    "the game's music player loads, with the V.3 tag unless the source or an\n"
+    "option asks for V.2. Warnings (an unused pattern, for example) go to\n"
+    "standard error and do not stop the compile.\n"
+    "\n"
+    "  -o MODULE     where to write the module; '-' is standard output\n"
+    "  --v2, --v3    the synth-record layout, over the source's 'layout' line\n"
+    "  -h, --help    print this text and exit\n"
+    "  --version     print the version and exit\n"
+    "\n"
+    "Exit status: 0 module written; 1 the source cannot be read or has an error\n"
+    "(the message names the line), or the module cannot be written; 2 bad usage.\n";
+
+enum Key { kV2 = cli::kLongOnly, kV3 };
+
+int run(int argc, char** argv) {
+    std::string output;
+    bool haveOutput = false;
+    SongLayout layout = SongLayout::Declared;
+    cli::Parser args({kTool, kTool, kHelp}, argc, argv,
+                     {{'o', nullptr, true}, {kV2, "v2", false}, {kV3, "v3", false}});
+    for (int key; (key = args.next()) != cli::Parser::kEnd;) {
+        if (key == 'o') {
+            output = args.value();
+            haveOutput = true;
+        } else if (key == kV2 || key == kV3) {
+            const SongLayout chosen = key == kV2 ? SongLayout::V2 : SongLayout::V3;
+            if (layout != SongLayout::Declared && layout != chosen)
+                return args.usageError("--v2 and --v3 exclude each other");
+            layout = chosen;
+        } else {
+            return args.status();
+        }
+    }
+    const std::vector<std::string> operands = args.operands();
+    if (operands.empty())
+        return args.usageError("no source file");
+    if (operands.size() > 1)
+        return args.usageError("more than one source file");
+    if (!haveOutput)
+        return args.usageError("no output file (-o MODULE)");
+    const std::string& source = operands[0];
+
+    std::string text, error;
+    if (!cli::readFile(source, text, error))
+        return cli::fail(kTool, error);
+    const CompileResult result = compileSong(text, layout);
+    for (const std::string& w : result.warnings)
+        std::fprintf(stderr, "%s: warning: %s\n", source.c_str(), w.c_str());
+    if (!result.ok()) {
+        std::fprintf(stderr, "%s: %s\n", source.c_str(), result.error.c_str());
+        return cli::kFailure;
+    }
+
+    cli::Output out;
+    if (!out.open(output, error))
+        return cli::fail(kTool, error);
+    out.write(result.module.data(), result.module.size());
+    if (!out.commit(error))
+        return cli::fail(kTool, error);
+    return cli::kSuccess;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string source, output;
-    SongLayout layout = SongLayout::Declared;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "-o") {
-            if (i + 1 >= argc)
-                return usage("-o needs a file name");
-            output = argv[++i];
-        } else if (a == "--v2" || a == "--v3") {
-            SongLayout chosen = a == "--v2" ? SongLayout::V2 : SongLayout::V3;
-            if (layout != SongLayout::Declared && layout != chosen)
-                return usage("--v2 and --v3 exclude each other");
-            layout = chosen;
-        } else if (a == "-h" || a == "--help") {
-            std::cout << "usage: derivar-songc SOURCE -o MODULE [--v2 | --v3]\n"
-                         "Compiles a song source (docs/song-format.md) into module bytes.\n"
-                         "--v2/--v3 choose the synth-record layout over the source's 'layout'.\n";
-            return 0;
-        } else if (!a.empty() && a[0] == '-') {
-            return usage("unknown option '" + a + "'");
-        } else if (source.empty()) {
-            source = a;
-        } else {
-            return usage("more than one source file");
-        }
-    }
-    if (source.empty())
-        return usage("no source file");
-    if (output.empty())
-        return usage("no output file (-o MODULE)");
-
-    std::FILE* in = std::fopen(source.c_str(), "rb");
-    if (!in)
-        return usage("cannot open '" + source + "': " + std::strerror(errno));
-    std::string text;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        text.append(buffer, n);
-    bool failed = std::ferror(in) != 0;
-    int error = errno;
-    std::fclose(in);
-    if (failed)
-        return usage("cannot read '" + source + "': " + std::strerror(error));
-
-    CompileResult result = compileSong(text, layout);
-    for (const std::string& w : result.warnings)
-        std::cerr << source << ": warning: " << w << "\n";
-    if (!result.ok()) {
-        std::cerr << source << ": " << result.error << "\n";
-        return 1;
-    }
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(result.module.data()),
-              std::streamsize(result.module.size()));
-    out.close();
-    if (!out) {
-        std::cerr << "derivar-songc: cannot write '" << output << "'\n";
-        std::remove(output.c_str());
-        return 2;
-    }
-    return 0;
+    return cli::finishStdout(kTool, run(argc, argv));
 }

@@ -1,0 +1,265 @@
+#include "tools/common/cli.h"
+
+#include "derivar_version.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+namespace cli {
+
+namespace {
+
+constexpr int kHelpKey = 'h';
+constexpr int kVersionKey = kLongOnly - 1; // below every caller's long-only key
+
+std::string reason(int error) {
+    return std::strerror(error);
+}
+
+} // namespace
+
+Parser::Parser(const Program& program, int argc, char** argv, std::initializer_list<Option> options,
+               bool stopAtOperand)
+    : program_(program), argc_(argc), argv_(argv), options_(options) {
+    options_.push_back({kHelpKey, "help", false});
+    options_.push_back({kVersionKey, "version", false});
+
+    // '+' stops at the first operand; ':' makes a missing value come back as
+    // ':' rather than '?', so the two can be told apart.
+    shortSpec_ = stopAtOperand ? "+:" : ":";
+    for (const Option& o : options_) {
+        if (o.key < kVersionKey) {
+            shortSpec_ += static_cast<char>(o.key);
+            if (o.takesValue)
+                shortSpec_ += ':';
+        }
+        if (o.name != nullptr)
+            longSpec_.push_back(
+                {o.name, o.takesValue ? required_argument : no_argument, nullptr, o.key});
+    }
+    longSpec_.push_back({nullptr, 0, nullptr, 0});
+
+    // getopt_long keeps its place in globals: start afresh, and let this
+    // class word every message.
+    optind = 0;
+    opterr = 0;
+}
+
+std::string Parser::spelling(int key) const {
+    for (const Option& o : options_)
+        if (o.key == key)
+            return o.name != nullptr ? std::string("--") + o.name
+                                     : std::string("-") + static_cast<char>(key);
+    return std::string("-") + static_cast<char>(key);
+}
+
+int Parser::refuse(const std::string& problem) {
+    status_ = usageError(problem);
+    return kStop;
+}
+
+int Parser::next() {
+    value_ = nullptr;
+    const int key = getopt_long(argc_, argv_, shortSpec_.c_str(), longSpec_.data(), nullptr);
+    if (key == -1)
+        return kEnd;
+    if (key == ':')
+        return refuse(spelling(optopt) + " needs a value");
+    if (key == '?') {
+        // optopt is the option's key for a short option that is unknown, or
+        // for a long option given a value it does not take; it is 0 for an
+        // unknown or ambiguous long option, whose text getopt_long has
+        // just stepped over.
+        const bool known = std::any_of(options_.begin(), options_.end(),
+                                       [](const Option& o) { return o.key == optopt; });
+        if (optopt != 0 && known)
+            return refuse(spelling(optopt) + " takes no value");
+        if (optopt != 0)
+            return refuse(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+        std::string text = argv_[optind - 1];
+        text = text.substr(0, text.find('='));
+        const std::string prefix = text.substr(2);
+        const auto matches = std::count_if(options_.begin(), options_.end(), [&](const Option& o) {
+            return o.name != nullptr && std::string_view(o.name).starts_with(prefix);
+        });
+        if (matches > 1)
+            return refuse("option '" + text + "' is ambiguous");
+        return refuse("unknown option '" + text + "'");
+    }
+    if (key == kHelpKey) {
+        std::fputs(program_.help, stdout);
+        status_ = kSuccess;
+        return kStop;
+    }
+    if (key == kVersionKey) {
+        std::printf("%s %s\n", program_.tool, kDerivarVersion);
+        status_ = kSuccess;
+        return kStop;
+    }
+    value_ = optarg;
+    return key;
+}
+
+std::vector<std::string> Parser::operands() const {
+    return {argv_ + operandIndex(), argv_ + argc_};
+}
+
+int Parser::operandIndex() const {
+    return std::min(optind, argc_);
+}
+
+int Parser::usageError(const std::string& problem) const {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program_.tool, problem.c_str(),
+                 program_.command);
+    return kUsage;
+}
+
+int fail(const char* tool, const std::string& problem) {
+    std::fprintf(stderr, "%s: %s\n", tool, problem.c_str());
+    return kFailure;
+}
+
+int finishStdout(const char* tool, int status) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout))
+        return status;
+    // One message per run: when something already failed, that was reported.
+    if (status != kSuccess)
+        return status;
+    if (!flushed && errno != 0)
+        return fail(tool, "cannot write standard output: " + reason(errno));
+    return fail(tool, "cannot write standard output");
+}
+
+bool readFile(const std::string& path, std::string& bytes, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = "cannot open '" + path + "': " + reason(errno);
+        return false;
+    }
+    bytes.clear();
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    const int readError = errno;
+    std::fclose(f);
+    if (failed) {
+        error = "cannot read '" + path + "': " + reason(readError);
+        return false;
+    }
+    return true;
+}
+
+Output::~Output() {
+    discard();
+}
+
+bool Output::open(const std::string& path, std::string& error) {
+    discard();
+    errno_ = 0;
+    path_ = path;
+    if (path == "-") {
+        name_ = "standard output";
+        file_ = stdout;
+        return true;
+    }
+    name_ = "'" + path + "'";
+    if (path.empty()) {
+        error = "cannot create " + name_ + ": " + reason(ENOENT);
+        return false;
+    }
+
+    struct stat target;
+    const bool exists = ::lstat(path.c_str(), &target) == 0;
+    if (exists && !S_ISREG(target.st_mode)) {
+        file_ = std::fopen(path.c_str(), "wb");
+        if (file_ == nullptr) {
+            error = "cannot create " + name_ + ": " + reason(errno);
+            return false;
+        }
+        return true;
+    }
+
+    // mkstemp makes the file private; give the finished file the mode the
+    // target has, or the one a plain create would have given it.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = "cannot create " + name_ + ": " + reason(errno);
+        return false;
+    }
+    tempPath_ = temp;
+    mode_t mode = 0;
+    if (exists) {
+        mode = target.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    file_ = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (file_ == nullptr) {
+        error = "cannot create " + name_ + ": " + reason(errno);
+        ::close(fd);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+void Output::write(const void* data, std::size_t size) {
+    if (errno_ != 0 || file_ == nullptr)
+        return;
+    if (std::fwrite(data, 1, size, file_) != size)
+        errno_ = errno != 0 ? errno : EIO;
+}
+
+bool Output::commit(std::string& error) {
+    if (file_ == nullptr) {
+        error = "cannot write " + name_ + ": not open";
+        return false;
+    }
+    if (file_ == stdout) {
+        if (std::fflush(stdout) != 0 && errno_ == 0)
+            errno_ = errno;
+        file_ = nullptr;
+    } else {
+        const int closed = std::fclose(file_);
+        file_ = nullptr;
+        if (closed != 0 && errno_ == 0)
+            errno_ = errno;
+    }
+    if (errno_ == 0 && !tempPath_.empty()) {
+        if (std::rename(tempPath_.c_str(), path_.c_str()) != 0)
+            errno_ = errno;
+        else
+            tempPath_.clear();
+    }
+    if (errno_ != 0) {
+        error = "cannot write " + name_ + ": " + reason(errno_);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+void Output::discard() {
+    if (file_ != nullptr && file_ != stdout)
+        std::fclose(file_);
+    file_ = nullptr;
+    // Only ever the temporary file: the target itself is never removed.
+    if (!tempPath_.empty())
+        ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+}
+
+} // namespace cli
