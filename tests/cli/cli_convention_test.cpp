@@ -1,0 +1,382 @@
+// The command line the four tools share, checked on the built programs:
+// help and version on stdout with status 0, usage errors on stderr with a
+// hint and status 2, bad input and failed writes with status 1, "--opt=value"
+// as good as "--opt value", "-" as standard output, and outputs that are
+// either written whole or not at all.
+#include "derivar_version.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSim = DERIVAR_SIM_TOOL;
+const std::string kSong = DERIVAR_SONG_TOOL;
+const std::string kSongc = DERIVAR_SONGC_TOOL;
+const std::string kAtlas = DERIVAR_ATLAS_TOOL;
+
+constexpr const char* kSource = "table w sine\n"
+                                "synth a\n  wave w\nend\n"
+                                "pattern p\n  C-3 a\n  --- *15\nend\n"
+                                "steps\n  p | p | p | p\nend\n";
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string quote(const std::string& s) {
+    return "'" + s + "'";
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class ToolCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // One folder per test and process: ctest runs the cases side by side.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(::testing::TempDir()) /
+               ("tool_cli_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "work");
+        std::ofstream(dir_ / "good.song") << kSource;
+        std::ofstream(dir_ / "bad.song") << "song \"X\"\ntempo 3\n";
+        std::ofstream(dir_ / "bad.mod") << "not a module";
+        std::ofstream(dir_ / "bad.keys") << "1 space down\n";
+        std::ofstream(dir_ / "good.keys") << "2 f1 down\n3 f1 up\n";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string p(const std::string& name) const { return quote((dir_ / name).string()); }
+
+    // Runs `command` through the shell in the empty folder work/, with
+    // stdout going to `stdoutTo` (a file in the scratch folder by default).
+    Outcome run(const std::string& command, const std::string& stdoutTo = "") const {
+        const std::string out = stdoutTo.empty() ? p("stdout") : stdoutTo;
+        const std::string line =
+            "cd " + p("work") + " && { " + command + "; } >" + out + " 2>" + p("stderr");
+        const int raw = std::system(line.c_str());
+        Outcome r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = stdoutTo.empty() ? readText(dir_ / "stdout") : "";
+        r.err = readText(dir_ / "stderr");
+        return r;
+    }
+
+    // What the tool left in its working folder (none of these commands should
+    // leave anything there).
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_ / "work"))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ToolCli, HelpGoesToStdoutWithTheExitCodesAndFormats) {
+    struct Case {
+        std::string command;
+        std::string usage;  // the help's first line starts with this
+        std::string format; // the help names the output format
+    };
+    const Case cases[] = {
+        {kSim + " --help", "usage: derivar-sim --seed N", "JSON lines"},
+        {kSim + " -h", "usage: derivar-sim --seed N", "JSON lines"},
+        {kSong + " --help", "usage: derivar-song info", "WAV file"},
+        {kSong + " -h", "usage: derivar-song info", "WAV file"},
+        {kSong + " info --help", "usage: derivar-song info", "as text on standard"},
+        {kSong + " render --help", "usage: derivar-song render", "PCM at 44100 Hz"},
+        {kSong + " render -h --chunks 2", "usage: derivar-song render", "WAV file"},
+        {kSong + " export -h", "usage: derivar-song export", "byte for byte"},
+        {kSongc + " --help", "usage: derivar-songc SOURCE", "module bytes"},
+        {kSongc + " -h", "usage: derivar-songc SOURCE", "module bytes"},
+        {kAtlas + " --help", "usage: derivar-atlas -o FILE", "24-bit BMP"},
+        {kAtlas + " -h", "usage: derivar-atlas -o FILE", "24-bit BMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Outcome r = run(c.command);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind(c.usage, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find(c.format), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Exit status: 0 "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("; 2 bad usage.\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(leftovers().empty()) << "help wrote a file: " << leftovers().front();
+    }
+}
+
+TEST_F(ToolCli, VersionNamesTheToolAndTheVersion) {
+    const std::string version = std::string(" ") + kDerivarVersion + "\n";
+    struct Case {
+        std::string command;
+        std::string out;
+    };
+    const Case cases[] = {
+        {kSim + " --version", "derivar-sim" + version},
+        {kSong + " --version", "derivar-song" + version},
+        {kSong + " render --version", "derivar-song" + version},
+        {kSongc + " --version", "derivar-songc" + version},
+        {kAtlas + " --version", "derivar-atlas" + version},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Outcome r = run(c.command);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(leftovers().empty());
+    }
+}
+
+// Every usage error: one line naming the problem, one hint line, nothing on
+// stdout, status 2, and no file written.
+TEST_F(ToolCli, UsageErrorsExitTwoWithOneLineAndAHint) {
+    struct Case {
+        std::string command;
+        std::string err;
+    };
+    const std::string simHint = "Try 'derivar-sim --help'.\n";
+    const std::string songHint = "Try 'derivar-song --help'.\n";
+    const std::string renderHint = "Try 'derivar-song render --help'.\n";
+    const std::string songcHint = "Try 'derivar-songc --help'.\n";
+    const std::string atlasHint = "Try 'derivar-atlas --help'.\n";
+    const Case cases[] = {
+        {kSim + " --seed 1 --frames 1 --fast", "derivar-sim: unknown option '--fast'\n" + simHint},
+        {kSim + " --seed 1 --frames 1 --fast=2",
+         "derivar-sim: unknown option '--fast'\n" + simHint},
+        {kSim + " --seed 1 --frames 1 -x", "derivar-sim: unknown option '-x'\n" + simHint},
+        {kSim + " --seed=x --frames 1",
+         "derivar-sim: --seed must be an integer from 0 to 4294967295, got 'x'\n" + simHint},
+        {kSim + " --seed 1 --frames 1 --quiet=yes",
+         "derivar-sim: --quiet takes no value\n" + simHint},
+        {kSim + " --seed 1 --frames 1 extra",
+         "derivar-sim: unexpected argument 'extra'\n" + simHint},
+        {kSim + " --frames 1 --keys", "derivar-sim: --keys needs a value\n" + simHint},
+        {kSong + " --mono", "derivar-song: unknown option '--mono'\n" + songHint},
+        {kSong + " play", "derivar-song: unknown command 'play'\n" + songHint},
+        {kSong + " render --chunks 1 --mode x -o -",
+         "derivar-song: unknown option '--mode'\n" + renderHint},
+        {kSong + " render --m x --chunks 1 -o -",
+         "derivar-song: option '--m' is ambiguous\n" + renderHint},
+        {kSong + " render --chunks=x -o -",
+         "derivar-song: --chunks needs a whole number, not 'x'\n" + renderHint},
+        {kSong + " render --chunks 1 -o", "derivar-song: -o needs a value\n" + renderHint},
+        {kSong + " export -o - extra",
+         "derivar-song: unexpected argument 'extra'\nTry 'derivar-song export --help'.\n"},
+        {kSongc + " --v5 " + p("good.song") + " -o -",
+         "derivar-songc: unknown option '--v5'\n" + songcHint},
+        {kSongc + " " + p("good.song"), "derivar-songc: no output file (-o MODULE)\n" + songcHint},
+        {kAtlas, "derivar-atlas: no output file (-o FILE)\n" + atlasHint},
+        {kAtlas + " --help-me", "derivar-atlas: unknown option '--help-me'\n" + atlasHint},
+        {kAtlas + " -o a.bmp b.bmp", "derivar-atlas: give one output file\n" + atlasHint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Outcome r = run(c.command);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(leftovers().empty()) << "left " << leftovers().front();
+    }
+}
+
+// Input that cannot be read or is wrong: status 1 and one line, no hint.
+TEST_F(ToolCli, BadInputExitsOneWithOneLine) {
+    struct Case {
+        std::string command;
+        std::string err;
+    };
+    const std::string missing = (dir_ / "missing").string();
+    const Case cases[] = {
+        {kSim + " --seed 1 --frames 1 --keys " + p("missing"),
+         "derivar-sim: " + missing + ": cannot open key file: No such file or directory\n"},
+        {kSim + " --seed 1 --frames 1 --keys " + p("bad.keys"),
+         "derivar-sim: " + (dir_ / "bad.keys").string() +
+             ":1: unknown key 'space' (left, right, up, down, esc, f1, f12 or a code such as "
+             "0x25)\n"},
+        {kSong + " info " + p("missing"),
+         "derivar-song: cannot open '" + missing + "': No such file or directory\n"},
+        {kSong + " render --module=" + p("bad.mod") + " --chunks 1 -o out.raw",
+         "derivar-song: '" + (dir_ / "bad.mod").string() +
+             "' is not a valid module: too short for the header and instrument records\n"},
+        {kSongc + " " + p("missing") + " -o out.mod",
+         "derivar-songc: cannot open '" + missing + "': No such file or directory\n"},
+        {kSongc + " " + p("bad.song") + " -o out.mod",
+         (dir_ / "bad.song").string() + ": line 2: unknown statement 'tempo'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Outcome r = run(c.command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(leftovers().empty()) << "left " << leftovers().front();
+    }
+}
+
+TEST_F(ToolCli, EqualsFormGivesTheSameAsASeparateValue) {
+    struct Case {
+        std::string spaced, joined;
+    };
+    const Case cases[] = {
+        {kSim + " --seed 7 --frames 30", kSim + " --seed=7 --frames=30"},
+        {kSim + " --seed 7 --frames 3 --keys " + p("good.keys") + " --quiet",
+         kSim + " --seed=7 --frames=3 --keys=" + p("good.keys") + " --quiet"},
+        {kSong + " render --seconds 0.1 --mono -o -", kSong + " render --seconds=0.1 --mono -o-"},
+        {kSong + " render --chunks 2 -o -", kSong + " render --chunks=2 -o -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.joined);
+        Outcome spaced = run(c.spaced);
+        Outcome joined = run(c.joined);
+        EXPECT_EQ(joined.status, spaced.status) << joined.err;
+        EXPECT_EQ(joined.err, spaced.err);
+        EXPECT_FALSE(joined.out.empty());
+        EXPECT_EQ(joined.out, spaced.out);
+    }
+}
+
+// "-" as the output is standard output, byte for byte what a file gets, and
+// no file named "-" appears.
+TEST_F(ToolCli, DashWritesToStandardOutput) {
+    struct Case {
+        std::string toFile; // writes out.bin in the scratch folder
+        std::string toStdout;
+    };
+    const Case cases[] = {
+        {kSong + " render --chunks 3 -o " + p("out.bin"), kSong + " render --chunks 3 -o -"},
+        {kSong + " export -o " + p("out.bin"), kSong + " export -o -"},
+        {kSongc + " " + p("good.song") + " -o " + p("out.bin"), kSongc + " -o - " + p("good.song")},
+        {kAtlas + " -o " + p("out.bin"), kAtlas + " -o -"},
+        {kAtlas + " " + p("out.bin"), kAtlas + " -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toStdout);
+        fs::remove(dir_ / "out.bin");
+        Outcome file = run(c.toFile);
+        ASSERT_EQ(file.status, 0) << file.err;
+        Outcome piped = run(c.toStdout);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.err, "");
+        EXPECT_FALSE(piped.out.empty());
+        EXPECT_EQ(piped.out, readText(dir_ / "out.bin"));
+        EXPECT_TRUE(leftovers().empty()) << "left " << leftovers().front();
+    }
+}
+
+// A write that fails, whether the output is named with -o or is standard
+// output sent to a full device, is status 1 with the reason.
+TEST_F(ToolCli, UnwritableOutputExitsOne) {
+    struct Case {
+        std::string command;
+        std::string stdoutTo;
+        std::string err;
+    };
+    const std::string full = ": No space left on device\n";
+    const std::string fullStdout = "cannot write standard output" + full;
+    const Case cases[] = {
+        {kSong + " render --chunks 3 -o /dev/full", "",
+         "derivar-song: cannot write '/dev/full'" + full},
+        {kSong + " export -o /dev/full", "", "derivar-song: cannot write '/dev/full'" + full},
+        {kSongc + " " + p("good.song") + " -o /dev/full", "",
+         "derivar-songc: cannot write '/dev/full'" + full},
+        {kAtlas + " -o /dev/full", "", "derivar-atlas: cannot write '/dev/full'" + full},
+        {kSong + " render --chunks 3 -o -", "/dev/full", "derivar-song: " + fullStdout},
+        {kSong + " export -o -", "/dev/full", "derivar-song: " + fullStdout},
+        {kSongc + " " + p("good.song") + " -o -", "/dev/full", "derivar-songc: " + fullStdout},
+        {kAtlas + " -", "/dev/full", "derivar-atlas: " + fullStdout},
+        {kSim + " --seed 1 --frames 1", "/dev/full", "derivar-sim: " + fullStdout},
+        {kSim + " --seed 1 --frames 3000", "/dev/full", "derivar-sim: " + fullStdout},
+        {kSong + " info", "/dev/full", "derivar-song: " + fullStdout},
+        {kSong + " --help", "/dev/full", "derivar-song: " + fullStdout},
+        {kSongc + " --version", "/dev/full", "derivar-songc: " + fullStdout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + " > " + c.stdoutTo);
+        Outcome r = run(c.command, c.stdoutTo);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(leftovers().empty()) << "left " << leftovers().front();
+    }
+    struct stat device {};
+    ASSERT_EQ(::stat("/dev/full", &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode)) << "/dev/full is no longer a device";
+}
+
+// A file written on a path either appears whole or not at all: when the
+// write fails half-way (here at a file size limit) the file that was there
+// keeps its bytes, a new one is not created, and nothing is left beside it.
+TEST_F(ToolCli, AFailedWriteLeavesTheOldFileAndNoPart) {
+    struct Case {
+        std::string tool;
+        std::string command; // writes out.bin, more than 512 bytes
+    };
+    const Case cases[] = {
+        {"derivar-atlas", kAtlas + " -o out.bin"},
+        {"derivar-song", kSong + " render --chunks 20 -o out.bin"},
+        {"derivar-songc", kSongc + " " + p("good.song") + " -o out.bin"},
+    };
+    for (const Case& c : cases) {
+        for (bool existing : {true, false}) {
+            SCOPED_TRACE(c.command + (existing ? " over an old file" : " to a new file"));
+            fs::remove(dir_ / "work" / "out.bin");
+            if (existing)
+                std::ofstream(dir_ / "work" / "out.bin") << "old";
+            // Files of at most one 512-byte block; with the signal ignored
+            // the write fails with EFBIG instead of killing the tool.
+            Outcome r = run("trap '' XFSZ; ulimit -f 1; " + c.command);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, c.tool + ": cannot write 'out.bin': File too large\n");
+            EXPECT_EQ(leftovers(),
+                      existing ? std::vector<std::string>{"out.bin"} : std::vector<std::string>{});
+            if (existing) {
+                EXPECT_EQ(readText(dir_ / "work" / "out.bin"), "old");
+            }
+        }
+    }
+}
+
+// Replacing a file keeps its permissions; a pipe is written into, not
+// replaced.
+TEST_F(ToolCli, OutputsKeepWhatTheTargetIs) {
+    const fs::path file = dir_ / "work" / "kept.bmp";
+    std::ofstream(file) << "old";
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    Outcome r = run(kAtlas + " -o kept.bmp");
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_size, 54 + 256 * 170 * 3); // the headers and the pixels: the new bitmap
+
+    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    // The reader runs beside the tool; the shell waits for it to finish.
+    Outcome piped = run("timeout 10 cat " + p("pipe") + " >" + p("copy") + " & " + kSong +
+                        " export -o " + p("pipe") + "; s=$?; wait; exit $s");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+    Outcome exported = run(kSong + " export -o -");
+    ASSERT_EQ(exported.status, 0);
+    EXPECT_EQ(readText(dir_ / "copy"), exported.out);
+}
+
+} // namespace
