@@ -11,6 +11,7 @@
 
 EMBEDDED_ASSET(font_atlas_bmp)
 EMBEDDED_ASSET(dizived_mod)
+EMBEDDED_ASSET(window_icon_rgba)
 
 EmbeddedResource findResource(int id) {
     switch (id) {
@@ -23,4 +24,8 @@ EmbeddedResource findResource(int id) {
 
 EmbeddedResource embeddedSong() {
     return dizived_mod_asset();
+}
+
+EmbeddedResource windowIcon() {
+    return window_icon_rgba_asset();
 }

@@ -17,3 +17,8 @@ EmbeddedResource findResource(int id);
 
 // The song module's bytes as stored in the executable (before any loading).
 EmbeddedResource embeddedSong();
+
+// The window's icon: kWindowIconSize x kWindowIconSize pixels of four bytes
+// (red, green, blue, alpha), top row first.
+inline constexpr int kWindowIconSize = 64;
+EmbeddedResource windowIcon();

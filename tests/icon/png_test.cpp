@@ -1,0 +1,164 @@
+// The PNG writer: its checksums against published values, and its files as
+// an independent decoder (ImageMagick's convert, through libpng and zlib,
+// which check every CRC and the Adler-32) reads them back.
+#include "tools/icon/png.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+TEST(PngChecksums, MatchPublishedValues) {
+    struct Case {
+        const char* text;
+        std::uint32_t crc, adler;
+    };
+    const Case cases[] = {
+        {"", 0x00000000u, 0x00000001u},          {"a", 0xE8B7BE43u, 0x00620062u},
+        {"123456789", 0xCBF43926u, 0x091E01DEu}, {"Wikipedia", 0xADAAC02Eu, 0x11E60398u},
+        {"IEND", 0xAE426082u, 0x02D70121u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<std::uint8_t> b = bytesOf(c.text);
+        EXPECT_EQ(icon::crc32(b.data(), b.size()), c.crc);
+        EXPECT_EQ(icon::adler32(b.data(), b.size()), c.adler);
+    }
+}
+
+TEST(PngChecksums, ContinueAcrossPieces) {
+    // 300 000 bytes of 0xFF: long enough for Adler-32's sums to wrap their
+    // modulus many times over.
+    const std::vector<std::uint8_t> b(300000, 0xFF);
+    const std::size_t cut = 123457;
+    EXPECT_EQ(icon::crc32(b.data() + cut, b.size() - cut, icon::crc32(b.data(), cut)),
+              icon::crc32(b.data(), b.size()));
+    EXPECT_EQ(icon::adler32(b.data() + cut, b.size() - cut, icon::adler32(b.data(), cut)),
+              icon::adler32(b.data(), b.size()));
+}
+
+// A scratch folder per test and process; files written there are decoded by
+// ImageMagick.
+class PngDecode : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(::testing::TempDir()) /
+               (std::string("png_") + info->name() + "_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+        std::ofstream f(path(name), std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    bool run(const std::string& command) const {
+        const int raw = std::system((command + " 2>'" + path("stderr") + "'").c_str());
+        return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+    }
+
+    // "WIDTH HEIGHT" as identify reads them from the header.
+    std::string dimensions(const std::string& name) const {
+        if (!run("identify -format '%w %h' '" + path(name) + "' >'" + path("size") + "'")) {
+            return "unreadable";
+        }
+        std::ifstream f(path("size"));
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+
+    // The decoded pixels as 8-bit RGBA, or nothing when the decoder refuses
+    // the file.
+    std::optional<std::vector<std::uint8_t>> decode(const std::string& name) const {
+        if (!run("convert '" + path(name) + "' -depth 8 'rgba:" + path("decoded") + "'")) {
+            return std::nullopt;
+        }
+        std::ifstream f(path("decoded"), std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
+    }
+
+    fs::path dir_;
+};
+
+// An image whose every byte differs from its neighbours, alpha included, so a
+// dropped, doubled or swapped byte anywhere shows.
+icon::Image pattern(int width, int height) {
+    icon::Image image{width, height, std::vector<std::uint8_t>(4 * std::size_t(width) * height)};
+    for (std::size_t i = 0; i < image.rgba.size(); ++i) {
+        image.rgba[i] = static_cast<std::uint8_t>(i * 37 + i / 251);
+    }
+    return image;
+}
+
+TEST_F(PngDecode, DecodesToTheSamePixels) {
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    // Rows of 4 * width + 1 bytes; a stored block holds at most 65 535
+    // bytes, so the larger cases fill blocks exactly, spill three bytes into
+    // a second one, or cut rows across five.
+    const Case cases[] = {
+        {"one pixel", 1, 1},
+        {"one row", 7, 1},
+        {"one column", 1, 9},
+        {"exactly one block", 64, 255},
+        {"three bytes past one block", 248, 66},
+        {"exactly two blocks", 64, 510},
+        {"icon size, five blocks", 256, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const icon::Image image = pattern(c.width, c.height);
+        write("p.png", icon::encodePng(image));
+        EXPECT_EQ(dimensions("p.png"), std::to_string(c.width) + " " + std::to_string(c.height));
+        const auto pixels = decode("p.png");
+        ASSERT_TRUE(pixels.has_value());
+        EXPECT_TRUE(*pixels == image.rgba);
+    }
+}
+
+TEST_F(PngDecode, DecoderRefusesACorruptFile) {
+    // The decoder must notice a broken checksum, or the round trip above
+    // would prove less than it claims.
+    const std::vector<std::uint8_t> good = icon::encodePng(pattern(20, 20));
+    struct Case {
+        const char* name;
+        std::size_t at; // byte to change
+    };
+    const Case cases[] = {
+        {"header CRC", 8 + 8 + 13},             // first byte of IHDR's CRC
+        {"Adler-32", good.size() - 12 - 4 - 4}, // its first byte, before IDAT's CRC and IEND
+        {"pixel data", good.size() - 12 - 4 - 4 - 200},
+    };
+    write("good.png", good);
+    ASSERT_TRUE(decode("good.png").has_value());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bad = good;
+        bad[c.at] ^= 0x01;
+        write("bad.png", bad);
+        EXPECT_FALSE(decode("bad.png").has_value());
+    }
+}
+
+} // namespace
