@@ -40,6 +40,7 @@ const std::string kHelp =
                 "\n"
                 "  -h, --help    print this text and exit\n"
                 "  --version     print the version and exit\n"
+                "\n"
                 "'derivar-song COMMAND --help' describes a command. An output named '-' is\n"
                 "standard output.\n"
                 "\n") +
