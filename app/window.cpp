@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include "assets/resources.h"
 #include "platform/message_box.h"
 #include "render/scene.h"
 
@@ -75,6 +76,8 @@ bool createWindow(const char* title, int width, int height, int bits, bool fulls
     request.pixels.colourBits = bits;
     request.pixels.depthBits = 16;
     request.pixels.doubleBuffer = true;
+    const EmbeddedResource icon = windowIcon();
+    request.icon = {icon.data, kWindowIconSize, kWindowIconSize};
 
     shell.window = platform::createWindow(request);
     if (shell.window == nullptr) {

@@ -101,6 +101,11 @@ Window* createWindow(const WindowRequest& request) {
                        std::to_string(request.pixels.colourBits) + " depth " +
                        std::to_string(request.pixels.depthBits) +
                        (request.pixels.doubleBuffer ? " double" : " single");
+    const WindowIcon& icon = request.icon;
+    current.iconWidth = icon.rgba != nullptr ? icon.width : 0;
+    current.iconHeight = icon.rgba != nullptr ? icon.height : 0;
+    current.iconPixels.assign(icon.rgba,
+                              icon.rgba + 4 * std::size_t(current.iconWidth) * current.iconHeight);
     return attempt("createWindow", line) ? handle<Window>(0x100) : nullptr;
 }
 

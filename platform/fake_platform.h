@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/video.h"
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <set>
@@ -48,6 +49,11 @@ struct State {
     int swaps = 0;
     bool cursorShown = true;
     bool fullscreenMode = false; // changeDisplayMode() succeeded, not yet restored
+    // The icon the last createWindow() request carried, copied: 0 x 0 and no
+    // pixels when it had none.
+    int iconWidth = 0;
+    int iconHeight = 0;
+    std::vector<std::uint8_t> iconPixels;
 };
 
 State& state();

@@ -23,6 +23,23 @@ SDL_Window* sdlWindow(Drawable* drawable) {
     return reinterpret_cast<SDL_Window*>(drawable);
 }
 
+// Gives the window its icon. SDL copies the pixels, so the surface only
+// wraps the caller's bytes for the duration of the call. A window without an
+// icon works all the same, so a failure here is not reported.
+void setIcon(SDL_Window* window, const WindowIcon& icon) {
+    if (icon.rgba == nullptr || icon.width <= 0 || icon.height <= 0) {
+        return;
+    }
+    // RGBA32 is the byte order red, green, blue, alpha on any endianness.
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba), icon.width,
+                                           icon.height, 32, 4 * icon.width, SDL_PIXELFORMAT_RGBA32);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
 bool isHeadlessDriver(const char* name) {
     return name != nullptr &&
            (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
@@ -128,6 +145,7 @@ Window* createWindow(const WindowRequest& request) {
     if (window == nullptr) {
         return nullptr;
     }
+    setIcon(window, request.icon);
     if (request.fullscreen) {
         if (modeChosen && chosenMode.format != SDL_PIXELFORMAT_UNKNOWN) {
             SDL_SetWindowDisplayMode(window, &chosenMode);

@@ -9,6 +9,7 @@
 // The handles are opaque: no windowing-library type leaves platform/*.cpp.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -51,12 +52,22 @@ struct PixelFormatRequest {
     bool doubleBuffer = true;
 };
 
+// A picture for the window's title bar and the desktop's window switcher:
+// width x height pixels of four bytes each (red, green, blue, alpha), top row
+// first. The pixels are read only during createWindow(); null means none.
+struct WindowIcon {
+    const std::uint8_t* rgba = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
 struct WindowRequest {
     std::string title;
     int width = 0;           // client area
     int height = 0;          // client area
     bool fullscreen = false; // borderless over the mode set by changeDisplayMode()
     PixelFormatRequest pixels;
+    WindowIcon icon;
 };
 
 // Makes the window, hidden, with a client area of exactly width x height

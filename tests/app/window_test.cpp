@@ -1,5 +1,6 @@
 // createWindow() and killWindow(): the steps, their order, and every failure
 // message with its caption, icon and teardown.
+#include "assets/resources.h"
 #include "shell_fixture.h"
 
 using platform::MessageAnswer;
@@ -210,6 +211,20 @@ TEST_F(WindowTest, EachFailedReleaseIsReportedAndTheRestStillRuns) {
         EXPECT_EQ(shell.window, nullptr);
         EXPECT_EQ(shell.drawable, nullptr);
         EXPECT_EQ(shell.context, nullptr);
+    }
+}
+
+TEST_F(WindowTest, TheWindowAsksForTheEmbeddedIcon) {
+    const EmbeddedResource icon = windowIcon();
+    ASSERT_EQ(icon.size, 4u * kWindowIconSize * kWindowIconSize);
+    for (bool fullscreen : {false, true}) {
+        SCOPED_TRACE(fullscreen);
+        SetUp();
+        ASSERT_TRUE(createWindow("DERIVAR", 800, 600, 32, fullscreen));
+        EXPECT_EQ(fake().iconWidth, kWindowIconSize);
+        EXPECT_EQ(fake().iconHeight, kWindowIconSize);
+        EXPECT_TRUE(fake().iconPixels ==
+                    std::vector<std::uint8_t>(icon.data, icon.data + icon.size));
     }
 }
 
