@@ -1,61 +1,75 @@
 // derivar-icon: draws the program's icon at one size, as a PNG file or as raw
-// RGBA bytes (for embedding in the game).
-//
-//   derivar-icon --size N [--raw] -o FILE
-//
-// The build runs it for every installed icon size and for the window's icon.
+// RGBA bytes (for embedding in the game). The build runs it for every
+// installed icon size and for the window's icon; it is not installed.
+#include "tools/common/cli.h"
 #include "tools/icon/icon.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: derivar-icon --size N [--raw] -o FILE   (N from 1 to 1024)\n");
-    return 2;
+constexpr const char* kTool = "derivar-icon";
+
+constexpr const char* kHelp =
+    "usage: derivar-icon --size N [--raw] -o FILE\n"
+    "\n"
+    "Draws the program's icon, the font atlas's letter D on a bevelled blue\n"
+    "block, N x N pixels, every one opaque, and writes it as a PNG file.\n"
+    "\n"
+    "  --size N      the icon's width and height in pixels, 1 to 1024\n"
+    "  --raw         write bare RGBA bytes (4 per pixel, top row first)\n"
+    "  -o FILE       where to write the icon; '-' is standard output\n"
+    "  -h, --help    print this text and exit\n"
+    "  --version     print the version and exit\n"
+    "\n"
+    "Exit status: 0 written; 1 the file cannot be written; 2 bad usage.\n";
+
+enum Key { kSize = cli::kLongOnly, kRaw };
+
+int run(int argc, char** argv) {
+    int size = 0;
+    bool raw = false;
+    const char* path = nullptr;
+    cli::Parser args({kTool, kTool, kHelp}, argc, argv,
+                     {{kSize, "size", true}, {kRaw, "raw", false}, {'o', nullptr, true}});
+    for (int key; (key = args.next()) != cli::Parser::kEnd;) {
+        if (key == kSize) {
+            char* end = nullptr;
+            const long n = std::strtol(args.value(), &end, 10);
+            if (*args.value() == '\0' || *end != '\0' || n < 1 || n > 1024)
+                return args.usageError(std::string("--size wants 1 to 1024, got '") + args.value() +
+                                       "'");
+            size = static_cast<int>(n);
+        } else if (key == kRaw) {
+            raw = true;
+        } else if (key == 'o') {
+            path = args.value();
+        } else {
+            return args.status();
+        }
+    }
+    if (!args.operands().empty())
+        return args.usageError("unexpected argument '" + args.operands()[0] + "'");
+    if (size == 0)
+        return args.usageError("no size (--size N)");
+    if (path == nullptr)
+        return args.usageError("no output file (-o FILE)");
+
+    const icon::Image image = icon::drawIcon(size);
+    const std::vector<std::uint8_t> bytes = raw ? image.rgba : icon::encodePng(image);
+    cli::Output out;
+    std::string error;
+    if (!out.open(path, error))
+        return cli::fail(kTool, error);
+    out.write(bytes.data(), bytes.size());
+    if (!out.commit(error))
+        return cli::fail(kTool, error);
+    return cli::kSuccess;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int size = 0;
-    bool raw = false;
-    const char* out = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--size") == 0 && hasValue) {
-            char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || n < 1 || n > 1024) {
-                return usage();
-            }
-            size = static_cast<int>(n);
-        } else if (std::strcmp(argv[i], "-o") == 0 && hasValue) {
-            out = argv[++i];
-        } else if (std::strcmp(argv[i], "--raw") == 0) {
-            raw = true;
-        } else {
-            return usage();
-        }
-    }
-    if (size == 0 || out == nullptr) {
-        return usage();
-    }
-
-    const icon::Image image = icon::drawIcon(size);
-    const std::vector<std::uint8_t> bytes = raw ? image.rgba : icon::encodePng(image);
-    std::FILE* f = std::fopen(out, "wb");
-    if (f == nullptr) {
-        std::perror(out);
-        return 1;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) {
-        std::fprintf(stderr, "derivar-icon: could not write %s\n", out);
-        return 1;
-    }
-    return 0;
+    return cli::finishStdout(kTool, run(argc, argv));
 }
