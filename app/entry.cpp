@@ -65,12 +65,16 @@ int runGame(const GameOptions& options) {
     platform::raisePriority();
     if (options.music) {
         startMusic(shell.window);
+        // Should the display go away, the process ends without a way back to
+        // this loop: the audio device is released on the way out all the same.
+        platform::setDisplayLostHook(stopMusic);
     }
 
     int code = messageLoop();
 
     shutdownGame();
     if (options.music) {
+        platform::setDisplayLostHook(nullptr);
         stopMusic();
     }
     killWindow();

@@ -70,6 +70,14 @@ void closeDisplay() {
     current.calls.push_back("closeDisplay");
 }
 
+void setDisplayLostHook(void (*hook)()) {
+    current.calls.push_back(hook != nullptr ? "setDisplayLostHook" : "setDisplayLostHook none");
+    current.displayLostHook = hook;
+    if (hook != nullptr) {
+        current.lastDisplayLostHook = hook;
+    }
+}
+
 bool registerWindowClass() {
     return attempt("registerWindowClass");
 }

@@ -54,6 +54,10 @@ struct State {
     int iconWidth = 0;
     int iconHeight = 0;
     std::vector<std::uint8_t> iconPixels;
+    // The hook setDisplayLostHook() holds now, and the last one it was given
+    // that was not null (to call it after the program has cleared it).
+    void (*displayLostHook)() = nullptr;
+    void (*lastDisplayLostHook)() = nullptr;
 };
 
 State& state();

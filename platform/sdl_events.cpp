@@ -104,6 +104,11 @@ int getEvent(Event& event) {
                 return 1;
             }
         }
+        // A window destroyed by someone else cannot send its own close.
+        if (sdl::takeWindowLoss()) {
+            event = {EventKind::Close, 0, 0};
+            return 1;
+        }
         if (quitPosted) {
             quitPosted = false;
             event = Event{};

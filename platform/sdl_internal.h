@@ -13,4 +13,16 @@ void killWindowTimers(const void* window);
 // True when video runs on a driver with no screen (offscreen, dummy).
 bool headless();
 
+// Watches the X window behind an SDL window (a no-op on other drivers):
+// requests failing on it mark it lost instead of ending the process, and a
+// broken display connection runs the hook set by setDisplayLostHook().
+void watchWindow(void* sdlWindow);
+// Waits for the display to answer every request made so far, the window's
+// destroy included, so that its errors meet the watch; destroyWindow() calls it.
+void settleWindow();
+// Puts Xlib's previous handlers back; closeDisplay() calls it.
+void stopWatching();
+// True once, the first time it is asked after the window was found lost.
+bool takeWindowLoss();
+
 } // namespace platform::sdl

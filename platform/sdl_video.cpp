@@ -76,6 +76,7 @@ DisplayStatus openDisplay(std::string& detail) {
 
 void closeDisplay() {
     SDL_Quit();
+    sdl::stopWatching();
     headlessDriver = false;
     modeChosen = false;
     fullscreenWindow = nullptr;
@@ -146,6 +147,9 @@ Window* createWindow(const WindowRequest& request) {
         return nullptr;
     }
     setIcon(window, request.icon);
+    if (!headlessDriver) {
+        sdl::watchWindow(window);
+    }
     if (request.fullscreen) {
         if (modeChosen && chosenMode.format != SDL_PIXELFORMAT_UNKNOWN) {
             SDL_SetWindowDisplayMode(window, &chosenMode);
@@ -165,6 +169,7 @@ bool destroyWindow(Window* window) {
         fullscreenWindow = nullptr;
     }
     SDL_DestroyWindow(w);
+    sdl::settleWindow();
     return true;
 }
 

@@ -30,6 +30,12 @@ DisplayStatus openDisplay(std::string& detail);
 // Called once by the entry on its way out, after killWindow().
 void closeDisplay();
 
+// What to do when the connection to the display breaks: the process cannot
+// go on drawing and ends right after `hook` returns, so the hook releases
+// what must not be left behind (the audio device). A window destroyed from
+// outside is milder: getEvent() reports it as a close.
+void setDisplayLostHook(void (*hook)());
+
 // createWindow()'s first step and killWindow()'s last: takes and releases the
 // video subsystem for the one window, holding off the screen saver and
 // monitor power-off meanwhile.

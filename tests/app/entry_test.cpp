@@ -98,6 +98,19 @@ TEST_F(EntryTest, StartAnswersOptionsAndTheFullScreenFallback) {
     }
 }
 
+TEST_F(EntryTest, LosingTheDisplayStopsTheMusic) {
+    fake().answers = {MessageAnswer::No};
+    fake_platform::queueEvent(EventKind::KeyDown, kVkF12);
+    EXPECT_EQ(runGame(), 0);
+    // Cleared before the music stops on the normal way out...
+    EXPECT_EQ(fake().displayLostHook, nullptr);
+    ASSERT_NE(fake().lastDisplayLostHook, nullptr);
+    // ...and while it was set, it was the music's stop.
+    const int stopsBefore = fake_platform::countCalls("stopMusic");
+    fake().lastDisplayLostHook();
+    EXPECT_EQ(fake_platform::countCalls("stopMusic"), stopsBefore + 1);
+}
+
 TEST_F(EntryTest, WithoutMusicNoSongIsStartedOrStopped) {
     fake().answers = {MessageAnswer::No};
     fake_platform::queueEvent(EventKind::Timer, kFrameTimerId);
@@ -138,9 +151,11 @@ TEST_F(EntryTest, RunsTheLoopThenQuitsInOrder) {
     ASSERT_GE(start.size(), 3u);
     EXPECT_EQ(Calls(start.begin(), start.begin() + 3),
               (Calls{"initScene", "raisePriority", "startMusic"}));
+    EXPECT_EQ(callsFrom("startMusic")[1], "setDisplayLostHook");
     EXPECT_EQ(callsFrom("shutdownGame"),
-              (Calls{"shutdownGame", "stopMusic", "releaseCurrent", "deleteContext",
-                     "releaseDrawable", "destroyWindow", "unregisterWindowClass", "closeDisplay"}));
+              (Calls{"shutdownGame", "setDisplayLostHook none", "stopMusic", "releaseCurrent",
+                     "deleteContext", "releaseDrawable", "destroyWindow", "unregisterWindowClass",
+                     "closeDisplay"}));
 }
 
 TEST_F(EntryTest, ClosingTheWindowQuitsThroughTheSamePath) {
@@ -148,9 +163,9 @@ TEST_F(EntryTest, ClosingTheWindowQuitsThroughTheSamePath) {
     fake_platform::queueEvent(EventKind::Close);
     EXPECT_EQ(runGame(), 0);
     EXPECT_EQ(callsFrom("postQuit"),
-              (Calls{"postQuit 0", "shutdownGame", "stopMusic", "restoreDisplayMode",
-                     "showCursor on", "releaseCurrent", "deleteContext", "releaseDrawable",
-                     "destroyWindow", "unregisterWindowClass", "closeDisplay"}));
+              (Calls{"postQuit 0", "shutdownGame", "setDisplayLostHook none", "stopMusic",
+                     "restoreDisplayMode", "showCursor on", "releaseCurrent", "deleteContext",
+                     "releaseDrawable", "destroyWindow", "unregisterWindowClass", "closeDisplay"}));
 }
 
 } // namespace
