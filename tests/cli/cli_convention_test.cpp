@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -322,41 +323,113 @@ TEST_F(ToolCli, UnwritableOutputExitsOne) {
     EXPECT_TRUE(S_ISCHR(device.st_mode)) << "/dev/full is no longer a device";
 }
 
-// A file written on a path either appears whole or not at all: when the
-// write fails half-way (here at a file size limit) the file that was there
-// keeps its bytes, a new one is not created, and nothing is left beside it.
-TEST_F(ToolCli, AFailedWriteLeavesTheOldFileAndNoPart) {
-    struct Case {
+// Whatever stands at the path -o names and however the write fails, the
+// tool says why with status 1 and leaves the target as it was: no new file, an
+// old file (or the file a link leads to) with its old bytes, a device still a
+// device, a directory still empty, and no partial or temporary file anywhere.
+TEST_F(ToolCli, AFailedWriteLeavesTheTargetAsItWas) {
+    struct Writer {
         std::string tool;
-        std::string command; // writes out.bin, more than 512 bytes
+        std::string command; // followed by the output's name; writes more than 512 bytes
+        std::string out;
     };
-    const Case cases[] = {
-        {"derivar-atlas", kAtlas + " -o out.bin"},
-        {"derivar-song", kSong + " render --chunks 20 -o out.bin"},
-        {"derivar-songc", kSongc + " " + p("good.song") + " -o out.bin"},
+    const Writer writers[] = {
+        {"derivar-atlas", kAtlas + " -o ", "out.bmp"},
+        {"derivar-song", kSong + " render --chunks 20 -o ", "out.raw"},
+        {"derivar-song", kSong + " render --chunks 20 -o ", "out.wav"},
+        {"derivar-song", kSong + " export -o ", "out.mod"},
+        {"derivar-songc", kSongc + " " + p("good.song") + " -o ", "out.mod"},
     };
-    for (const Case& c : cases) {
-        for (bool existing : {true, false}) {
-            SCOPED_TRACE(c.command + (existing ? " over an old file" : " to a new file"));
-            fs::remove(dir_ / "work" / "out.bin");
-            if (existing)
-                std::ofstream(dir_ / "work" / "out.bin") << "old";
-            // Files of at most one 512-byte block; with the signal ignored
-            // the write fails with EFBIG instead of killing the tool.
-            Outcome r = run("trap '' XFSZ; ulimit -f 1; " + c.command);
+    enum class Target { kNew, kOldFile, kLinkToOldFile, kFullDevice, kDirectory };
+    struct Failure {
+        Target target;
+        const char* label;
+        const char* reason; // after "TOOL: "
+    };
+    const Failure failures[] = {
+        {Target::kNew, "a new file", "cannot write 'OUT': File too large"},
+        {Target::kOldFile, "an old file", "cannot write 'OUT': File too large"},
+        {Target::kLinkToOldFile, "a link to an old file", "cannot write 'OUT': File too large"},
+        {Target::kFullDevice, "a full device", "cannot write 'OUT': No space left on device"},
+        {Target::kDirectory, "a directory", "cannot create 'OUT': Is a directory"},
+    };
+    const fs::path work = dir_ / "work";
+    const fs::path kept = dir_ / "kept"; // where a link's file lives
+    for (const Writer& w : writers) {
+        for (const Failure& f : failures) {
+            SCOPED_TRACE(w.command + w.out + " over " + f.label);
+            for (const fs::path& folder : {work, kept}) {
+                fs::remove_all(folder);
+                fs::create_directories(folder);
+            }
+            const fs::path target = work / w.out;
+            std::string command = w.command + w.out;
+            switch (f.target) {
+            case Target::kNew:
+            case Target::kOldFile:
+            case Target::kLinkToOldFile:
+                if (f.target == Target::kOldFile)
+                    std::ofstream(target) << "old";
+                if (f.target == Target::kLinkToOldFile) {
+                    std::ofstream(kept / "old") << "old";
+                    fs::create_symlink(kept / "old", target);
+                }
+                // Files of at most one 512-byte block; with the signal
+                // ignored the write fails with EFBIG instead of killing
+                // the tool.
+                command = "trap '' XFSZ; ulimit -f 1; " + command;
+                break;
+            case Target::kFullDevice:
+                // The kernel's always-full device (1, 7) made under the
+                // output's own name when allowed (as root), else a link to
+                // /dev/full.
+                if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+                    fs::create_symlink("/dev/full", target);
+                break;
+            case Target::kDirectory:
+                fs::create_directory(target);
+                break;
+            }
+
+            Outcome r = run(command);
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, c.tool + ": cannot write 'out.bin': File too large\n");
-            EXPECT_EQ(leftovers(),
-                      existing ? std::vector<std::string>{"out.bin"} : std::vector<std::string>{});
-            if (existing) {
-                EXPECT_EQ(readText(dir_ / "work" / "out.bin"), "old");
+            std::string reason = f.reason;
+            reason.replace(reason.find("OUT"), 3, w.out);
+            EXPECT_EQ(r.err, w.tool + ": " + reason + "\n");
+            EXPECT_EQ(leftovers(), f.target == Target::kNew ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{w.out});
+            std::vector<std::string> keptNames;
+            for (const auto& e : fs::directory_iterator(kept))
+                keptNames.push_back(e.path().filename().string());
+            switch (f.target) {
+            case Target::kNew:
+                break;
+            case Target::kOldFile: {
+                const std::string now = readText(target);
+                EXPECT_TRUE(now == "old") << "the old file now holds " << now.size() << " bytes";
+                break;
+            }
+            case Target::kLinkToOldFile: {
+                EXPECT_TRUE(fs::is_symlink(target));
+                EXPECT_EQ(keptNames, std::vector<std::string>{"old"});
+                const std::string now = readText(kept / "old");
+                EXPECT_TRUE(now == "old") << "the linked file now holds " << now.size() << " bytes";
+                break;
+            }
+            case Target::kFullDevice:
+                EXPECT_TRUE(fs::is_character_file(target)) << "the device is gone";
+                break;
+            case Target::kDirectory:
+                EXPECT_TRUE(fs::is_directory(target));
+                EXPECT_TRUE(fs::is_empty(target));
+                break;
             }
         }
     }
 }
 
-// Replacing a file keeps its permissions; a pipe is written into, not
-// replaced.
+// Replacing a file keeps its permissions; a link to a file stays a link and
+// the file it leads to gets the bytes; a pipe is written into, not replaced.
 TEST_F(ToolCli, OutputsKeepWhatTheTargetIs) {
     const fs::path file = dir_ / "work" / "kept.bmp";
     std::ofstream(file) << "old";
@@ -367,6 +440,13 @@ TEST_F(ToolCli, OutputsKeepWhatTheTargetIs) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(st.st_size, 54 + 256 * 170 * 3); // the headers and the pixels: the new bitmap
+
+    fs::create_symlink(file, dir_ / "link.bmp");
+    r = run(kAtlas + " -o " + p("link.bmp"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.bmp"));
+    EXPECT_EQ(fs::file_size(file), 54u + 256 * 170 * 3);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"kept.bmp"});
 
     ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
     // The reader runs beside the tool; the shell waits for it to finish.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -180,6 +181,20 @@ bool Output::open(const std::string& path, std::string& error) {
 
     struct stat target;
     const bool exists = ::lstat(path.c_str(), &target) == 0;
+    if (exists && S_ISLNK(target.st_mode)) {
+        // A link to a regular file: the file it leads to is replaced, so a
+        // failed write cannot leave part of a file there either; the link
+        // itself stays as it is.
+        struct stat linked;
+        char* resolved = ::stat(path.c_str(), &linked) == 0 && S_ISREG(linked.st_mode)
+                             ? ::realpath(path.c_str(), nullptr)
+                             : nullptr;
+        if (resolved != nullptr) {
+            path_ = resolved;
+            std::free(resolved);
+            target = linked;
+        }
+    }
     if (exists && !S_ISREG(target.st_mode)) {
         file_ = std::fopen(path.c_str(), "wb");
         if (file_ == nullptr) {
@@ -191,7 +206,7 @@ bool Output::open(const std::string& path, std::string& error) {
 
     // mkstemp makes the file private; give the finished file the mode the
     // target has, or the one a plain create would have given it.
-    std::string temp = path + ".XXXXXX";
+    std::string temp = path_ + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         error = "cannot create " + name_ + ": " + reason(errno);

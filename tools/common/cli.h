@@ -108,8 +108,9 @@ bool readFile(const std::string& path, std::string& bytes, std::string& error);
 // regular file is written to a temporary file beside it and renamed over it
 // by commit(), so a failed or abandoned write leaves the old file (or none)
 // and never a partial one; the replacement keeps an existing file's mode.
-// Anything else (a device, a pipe, a symbolic link) is written directly and
-// never removed.
+// A symbolic link to a regular file has that file replaced the same way and
+// stays a link. Anything else (a device, a pipe, a dangling link) is written
+// directly and never removed.
 class Output {
   public:
     Output() = default;
@@ -135,7 +136,7 @@ class Output {
     void discard();
 
     std::FILE* file_ = nullptr;
-    std::string path_;     // the target
+    std::string path_;     // the target (for a link to a file, that file)
     std::string tempPath_; // the file written when replacing by rename, else empty
     std::string name_;
     int errno_ = 0; // the first write failure, 0 while all went well
