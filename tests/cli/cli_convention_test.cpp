@@ -28,6 +28,9 @@ const std::string kSong = DERIVAR_SONG_TOOL;
 const std::string kSongc = DERIVAR_SONGC_TOOL;
 const std::string kAtlas = DERIVAR_ATLAS_TOOL;
 
+// The most a tool reads of a module or a key script.
+constexpr std::uintmax_t kInputLimit = 8 << 20;
+
 constexpr const char* kSource = "table w sine\n"
                                 "synth a\n  wave w\nend\n"
                                 "pattern p\n  C-3 a\n  --- *15\nend\n"
@@ -207,9 +210,23 @@ TEST_F(ToolCli, BadInputExitsOneWithOneLine) {
         std::string err;
     };
     const std::string missing = (dir_ / "missing").string();
+    // A sparse file one byte larger than the tools read, and a device that
+    // never ends: both refused without holding more than the limit.
+    std::ofstream(dir_ / "big").close();
+    fs::resize_file(dir_ / "big", kInputLimit + 1);
+    const std::string big = (dir_ / "big").string();
+    const std::string tooLarge = "': larger than 8 MiB\n";
     const Case cases[] = {
+        {kSim + " --seed 1 --frames 1 --keys /dev/zero",
+         "derivar-sim: cannot read '/dev/zero" + tooLarge},
+        {kSim + " --seed 1 --frames 1 --keys " + p("big"),
+         "derivar-sim: cannot read '" + big + tooLarge},
+        {kSong + " info /dev/zero", "derivar-song: cannot read '/dev/zero" + tooLarge},
+        {kSong + " render --module /dev/zero --chunks 1 -o out.raw",
+         "derivar-song: cannot read '/dev/zero" + tooLarge},
+        {kSong + " info " + p("big"), "derivar-song: cannot read '" + big + tooLarge},
         {kSim + " --seed 1 --frames 1 --keys " + p("missing"),
-         "derivar-sim: " + missing + ": cannot open key file: No such file or directory\n"},
+         "derivar-sim: cannot open '" + missing + "': No such file or directory\n"},
         {kSim + " --seed 1 --frames 1 --keys " + p("bad.keys"),
          "derivar-sim: " + (dir_ / "bad.keys").string() +
              ":1: unknown key 'space' (left, right, up, down, esc, f1, f12 or a code such as "
@@ -229,6 +246,67 @@ TEST_F(ToolCli, BadInputExitsOneWithOneLine) {
         Outcome r = run(c.command);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(leftovers().empty()) << "left " << leftovers().front();
+    }
+}
+
+// Inputs of exactly the limit are read whole: a module padded with zeros to
+// 8 MiB, a key script padded with blank lines to 8 MiB.
+TEST_F(ToolCli, InputsOfTheLimitAreRead) {
+    ASSERT_EQ(run(kSong + " export -o " + p("limit.mod")).status, 0);
+    fs::resize_file(dir_ / "limit.mod", kInputLimit);
+    const std::string script = "2 f1 down\n";
+    std::ofstream(dir_ / "limit.keys") << script << std::string(kInputLimit - script.size(), '\n');
+    ASSERT_EQ(fs::file_size(dir_ / "limit.keys"), kInputLimit);
+    struct Case {
+        std::string command;
+        std::string out; // part of what it prints
+    };
+    const Case cases[] = {
+        {kSong + " info " + p("limit.mod"), "name          \"DIZIVED\"\n"},
+        {kSim + " --seed 1 --frames 3 --quiet --keys " + p("limit.keys"),
+         "{\"frame\":3,\"playing\":1,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Outcome r = run(c.command);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    }
+}
+
+// Memory running out is one line and status 1, not an abort. Each tool runs
+// with an address-space limit 4 MiB above the least it starts with, so the
+// few MiB it reads cannot be held.
+TEST_F(ToolCli, RunningOutOfMemoryIsOneLineNotAnAbort) {
+    if (std::system("command -v prlimit >/dev/null") != 0)
+        GTEST_SKIP() << "no prlimit";
+    struct Case {
+        std::string tool, program, args;
+    };
+    const Case cases[] = {
+        {"derivar-song", kSong, "info /dev/zero"},
+        {"derivar-song", kSong, "render --module /dev/zero --chunks 1 -o out.raw"},
+        {"derivar-sim", kSim, "--seed 1 --frames 1 --keys /dev/zero"},
+    };
+    const auto limited = [](std::uintmax_t mib, const std::string& command) {
+        return "prlimit --as=" + std::to_string(mib << 20) + " " + command;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::uintmax_t least = 0;
+        for (std::uintmax_t mib = 4; mib <= 64 && least == 0; ++mib)
+            if (run(limited(mib, c.program + " --version")).status == 0)
+                least = mib;
+        if (least == 0)
+            GTEST_SKIP() << c.tool
+                         << " does not start in 64 MiB of address space (a sanitizer "
+                            "build reserves far more)";
+        Outcome r = run(limited(least + 4, c.program + " " + c.args));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.tool + ": out of memory\n");
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(leftovers().empty()) << "left " << leftovers().front();
     }

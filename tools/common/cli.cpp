@@ -23,6 +23,14 @@ std::string reason(int error) {
     return std::strerror(error);
 }
 
+// A size limit as messages state it: whole MiB when it is, else bytes.
+std::string sizeText(std::size_t bytes) {
+    constexpr std::size_t kMiB = std::size_t(1) << 20;
+    if (bytes != 0 && bytes % kMiB == 0)
+        return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 } // namespace
 
 Parser::Parser(const Program& program, int argc, char** argv, std::initializer_list<Option> options,
@@ -139,25 +147,58 @@ int finishStdout(const char* tool, int status) {
     return fail(tool, "cannot write standard output");
 }
 
-bool readFile(const std::string& path, std::string& bytes, std::string& error) {
+bool readFile(const std::string& path, std::string& bytes, std::string& error, std::size_t limit) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
         error = "cannot open '" + path + "': " + reason(errno);
         return false;
     }
+    const std::string tooLarge = "cannot read '" + path + "': larger than " + sizeText(limit);
     bytes.clear();
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+            std::fclose(f);
+            error = tooLarge;
+            return false;
+        }
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
     char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bool over = false;
+    for (;;) {
+        // At most one byte past the limit: enough to tell that the input
+        // goes on, without holding any of it.
+        const std::size_t room = limit - bytes.size();
+        const std::size_t want = room < sizeof buffer ? room + 1 : sizeof buffer;
+        const std::size_t n = std::fread(buffer, 1, want, f);
+        if (n > room) {
+            over = true;
+            break;
+        }
+        if (n == 0)
+            break;
         bytes.append(buffer, n);
+    }
     const bool failed = std::ferror(f) != 0;
     const int readError = errno;
     std::fclose(f);
+    if (over) {
+        bytes.clear();
+        error = tooLarge;
+        return false;
+    }
     if (failed) {
         error = "cannot read '" + path + "': " + reason(readError);
         return false;
     }
     return true;
+}
+
+int outOfMemory(const char* tool) {
+    std::fputs(tool, stderr);
+    std::fputs(": out of memory\n", stderr);
+    return kFailure;
 }
 
 Output::~Output() {

@@ -15,6 +15,7 @@
 #include <getopt.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -100,9 +101,19 @@ int fail(const char* tool, const std::string& problem);
 // something failed). Call it last: `return cli::finishStdout(tool, run(...));`
 int finishStdout(const char* tool, int status);
 
-// Reads a whole file. On failure returns false with `error` =
-// "cannot open 'PATH': reason" or "cannot read 'PATH': reason".
-bool readFile(const std::string& path, std::string& bytes, std::string& error);
+// Reads a whole file of at most `limit` bytes. A regular file's size is
+// checked before anything is read; anything else (a device, a pipe) is read
+// until it ends or goes past the limit, so even an endless input costs at
+// most `limit` bytes of memory. On failure returns false with `error` =
+// "cannot open 'PATH': reason", "cannot read 'PATH': reason" or
+// "cannot read 'PATH': larger than 8 MiB" (the limit in MiB when it is whole
+// MiB, else in bytes).
+bool readFile(const std::string& path, std::string& bytes, std::string& error,
+              std::size_t limit = SIZE_MAX);
+
+// Reports "<tool>: out of memory" without allocating anything, for a
+// std::bad_alloc caught in main(); returns kFailure.
+int outOfMemory(const char* tool);
 
 // A file a tool writes. "-" is standard output. A new path or an existing
 // regular file is written to a temporary file beside it and renamed over it

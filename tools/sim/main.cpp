@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +23,10 @@ constexpr const char* kHelp =
     "\n"
     "  --seed N      random seed, 0..4294967295\n"
     "  --frames F    number of frames to run, 0 or more\n"
-    "  --keys FILE   key script: lines of 'FRAME KEY STATE', where FRAME counts\n"
-    "                from 1, KEY is left, right, up, down, esc, f1, f12 or a\n"
-    "                virtual-key code such as 0x25, and STATE is down or up;\n"
-    "                lines starting with # are comments\n"
+    "  --keys FILE   key script of at most 8 MiB: lines of 'FRAME KEY STATE',\n"
+    "                where FRAME counts from 1, KEY is left, right, up, down, esc,\n"
+    "                f1, f12 or a virtual-key code such as 0x25, and STATE is down\n"
+    "                or up; lines starting with # are comments\n"
     "  --quiet       print only the last frame's line\n"
     "  -h, --help    print this text and exit\n"
     "  --version     print the version and exit\n"
@@ -35,8 +36,8 @@ constexpr const char* kHelp =
     "fastDrop, move, rotate and board (220 digits 0-7: the well's cells column\n"
     "by column from the left, each column from the top).\n"
     "\n"
-    "Exit status: 0 done; 1 the key script cannot be read or has an error, or\n"
-    "the output cannot be written; 2 bad usage.\n";
+    "Exit status: 0 done; 1 the key script cannot be read, is too large or has\n"
+    "an error, the output cannot be written, or memory ran out; 2 bad usage.\n";
 
 enum Key { kSeed = cli::kLongOnly, kFrames, kKeys, kQuiet };
 
@@ -115,5 +116,9 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return cli::finishStdout(kTool, run(argc, argv));
+    try {
+        return cli::finishStdout(kTool, run(argc, argv));
+    } catch (const std::bad_alloc&) {
+        return cli::outOfMemory(kTool);
+    }
 }

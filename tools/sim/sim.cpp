@@ -1,12 +1,14 @@
 #include "tools/sim/sim.h"
 
 #include "game/game.h"
+#include "tools/common/cli.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -151,11 +153,11 @@ bool parseKeyScript(std::istream& in, const std::string& name, std::vector<KeyEv
 }
 
 bool loadKeyScript(const std::string& path, std::vector<KeyEvent>& events, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot open key file: " + std::strerror(errno);
+    std::string text;
+    if (!cli::readFile(path, text, error, kMaxKeyScriptBytes)) {
         return false;
     }
+    std::istringstream in(std::move(text));
     return parseKeyScript(in, path, events, error);
 }
 

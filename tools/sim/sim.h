@@ -2,6 +2,7 @@
 // line. derivar-sim's main() and the speed benchmark share them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <istream>
@@ -20,7 +21,11 @@ struct KeyEvent {
 // messages. On a bad line returns false with `error` = "name:line: what".
 bool parseKeyScript(std::istream& in, const std::string& name, std::vector<KeyEvent>& events,
                     std::string& error);
-// Opens and parses the file at `path`; an unreadable file is an error too.
+// The largest key script read: 8 MiB is about half a million lines, a key
+// change on every frame for two hours of play at one frame per 15 ms.
+inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t(8) << 20;
+// Reads and parses the file at `path`; a file that cannot be read or is
+// larger than kMaxKeyScriptBytes is an error too.
 bool loadKeyScript(const std::string& path, std::vector<KeyEvent>& events, std::string& error);
 
 // Longest line formatFrameLine() writes, newline included.

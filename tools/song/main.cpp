@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +20,8 @@ namespace {
 constexpr const char* kTool = "derivar-song";
 
 constexpr const char* kExitStatus =
-    "Exit status: 0 done; 1 a module that cannot be read or is not valid, or an\n"
-    "output that cannot be written; 2 bad usage.\n";
+    "Exit status: 0 done; 1 a module that cannot be read, is too large or is not\n"
+    "valid, an output that cannot be written, or memory ran out; 2 bad usage.\n";
 
 const std::string kHelp =
     std::string("usage: derivar-song info [MODULE]\n"
@@ -29,7 +30,7 @@ const std::string kHelp =
                 "       derivar-song export -o FILE\n"
                 "\n"
                 "Looks at, renders and exports song modules. Without a module file the song\n"
-                "built into the game is used.\n"
+                "built into the game is used. A module file is at most 8 MiB.\n"
                 "\n"
                 "Commands:\n"
                 "  info      describe a module on standard output: name, tag, counts,\n"
@@ -49,9 +50,10 @@ const std::string kHelp =
 const std::string kInfoHelp =
     std::string("usage: derivar-song info [MODULE]\n"
                 "\n"
-                "Describes MODULE (without one, the embedded song) as text on standard\n"
-                "output: name, tag, counts of synth tables, steps and patterns, the 15\n"
-                "instruments, and how long the song plays before it repeats.\n"
+                "Describes MODULE, a file of at most 8 MiB (without one, the embedded song),\n"
+                "as text on standard output: name, tag, counts of synth tables, steps and\n"
+                "patterns, the 15 instruments, and how long the song plays before it\n"
+                "repeats.\n"
                 "\n"
                 "  -h, --help    print this text and exit\n"
                 "  --version     print the version and exit\n"
@@ -66,7 +68,8 @@ const std::string kRenderHelp =
                 "20 ms chunk at a time: 8-bit unsigned PCM at 44100 Hz, stereo (left and\n"
                 "right interleaved) unless --mono.\n"
                 "\n"
-                "  --module FILE   the module to play (default: the embedded song)\n"
+                "  --module FILE   the module to play, at most 8 MiB (default: the embedded\n"
+                "                  song)\n"
                 "  --chunks N      render N chunks of 20 ms, at most 2000000\n"
                 "  --seconds S     render S seconds, rounded to whole chunks, at most 40000\n"
                 "  --mono          one channel instead of two\n"
@@ -91,6 +94,11 @@ const std::string kExportHelp =
 // Chunks are 20 ms; this keeps a WAV's sizes inside 32 bits (about 13 hours).
 constexpr std::uint64_t kMaxChunks = 2'000'000;
 
+// The largest module a header can describe is 6,177,122 bytes (65535 steps
+// and patterns, 255 synth tables, 15 samples of 131070 bytes); anything
+// larger than this is not a module, and is refused before it is read.
+constexpr std::size_t kMaxModuleBytes = std::size_t(8) << 20;
+
 enum Key { kModule = cli::kLongOnly, kChunks, kSeconds, kMono };
 
 // Reads the module to work on into `image`: a file, or the embedded song.
@@ -98,7 +106,7 @@ enum Key { kModule = cli::kLongOnly, kChunks, kSeconds, kMono };
 int loadImage(const std::optional<std::string>& path, std::vector<std::uint8_t>& image) {
     if (path) {
         std::string bytes, error;
-        if (!cli::readFile(*path, bytes, error))
+        if (!cli::readFile(*path, bytes, error, kMaxModuleBytes))
             return cli::fail(kTool, error);
         image.assign(bytes.begin(), bytes.end());
         return cli::kSuccess;
@@ -322,5 +330,9 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return cli::finishStdout(kTool, run(argc, argv));
+    try {
+        return cli::finishStdout(kTool, run(argc, argv));
+    } catch (const std::bad_alloc&) {
+        return cli::outOfMemory(kTool);
+    }
 }
