@@ -22,7 +22,7 @@ constexpr const char* kHelp =
     "the game state after each frame as one JSON line on standard output.\n"
     "\n"
     "  --seed N      random seed, 0..4294967295\n"
-    "  --frames F    number of frames to run, 0 or more\n"
+    "  --frames F    number of frames to run, 0..1000000000\n"
     "  --keys FILE   key script of at most 8 MiB: lines of 'FRAME KEY STATE',\n"
     "                where FRAME counts from 1, KEY is left, right, up, down, esc,\n"
     "                f1, f12 or a virtual-key code such as 0x25, and STATE is down\n"
@@ -73,9 +73,9 @@ int run(int argc, char** argv) {
             haveSeed = true;
             break;
         case kFrames:
-            if (!parseCount(value, UINT64_MAX, frames)) {
-                return args.usageError("--frames must be a non-negative integer, got '" + value +
-                                       "'");
+            if (!parseCount(value, kMaxFrames, frames)) {
+                return args.usageError("--frames must be an integer from 0 to " +
+                                       std::to_string(kMaxFrames) + ", got '" + value + "'");
             }
             haveFrames = true;
             break;

@@ -28,6 +28,12 @@ inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t(8) << 20;
 // larger than kMaxKeyScriptBytes is an error too.
 bool loadKeyScript(const std::string& path, std::vector<KeyEvent>& events, std::string& error);
 
+// The most frames one run may ask for. A game in play runs at about 26
+// million frames a second here with --quiet, so this many take well under a
+// minute (and would take 173 days of play at one frame per 15 ms); a limit
+// keeps the frame counter far from wrapping and a typo from running forever.
+inline constexpr std::uint64_t kMaxFrames = 1'000'000'000;
+
 // Longest line formatFrameLine() writes, newline included.
 inline constexpr std::size_t kMaxFrameLine = 512;
 // Writes the JSON trace line of the current game state after frame `frame`,
