@@ -169,7 +169,7 @@ TEST_F(ToolCli, UsageErrorsExitTwoWithOneLineAndAHint) {
          "derivar-sim: unknown option '--fast'\n" + simHint},
         {kSim + " --seed 1 --frames 1 -x", "derivar-sim: unknown option '-x'\n" + simHint},
         {kSim + " --seed=x --frames 1",
-         "derivar-sim: --seed must be an integer from 0 to 4294967295, got 'x'\n" + simHint},
+         "derivar-sim: --seed must be a number, not 'x'\n" + simHint},
         {kSim + " --seed 1 --frames 1 --quiet=yes",
          "derivar-sim: --quiet takes no value\n" + simHint},
         {kSim + " --seed 1 --frames 1 extra",
@@ -182,7 +182,7 @@ TEST_F(ToolCli, UsageErrorsExitTwoWithOneLineAndAHint) {
         {kSong + " render --m x --chunks 1 -o -",
          "derivar-song: option '--m' is ambiguous\n" + renderHint},
         {kSong + " render --chunks=x -o -",
-         "derivar-song: --chunks needs a whole number, not 'x'\n" + renderHint},
+         "derivar-song: --chunks must be a number, not 'x'\n" + renderHint},
         {kSong + " render --chunks 1 -o", "derivar-song: -o needs a value\n" + renderHint},
         {kSong + " export -o - extra",
          "derivar-song: unexpected argument 'extra'\nTry 'derivar-song export --help'.\n"},
@@ -200,6 +200,69 @@ TEST_F(ToolCli, UsageErrorsExitTwoWithOneLineAndAHint) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(leftovers().empty()) << "left " << leftovers().front();
+    }
+}
+
+// Numbers on the command line are read by one reader: leading zeros are
+// fine, blanks, hexadecimal, fractions where a count is wanted, and values out
+// of range are not. Every word a message echoes is cut to 40 characters with
+// control bytes escaped.
+TEST_F(ToolCli, NumbersAndEchoedWordsAreReadAndShownOneWay) {
+    struct Same {
+        std::string command, canonical;
+    };
+    const Same same[] = {
+        {kSong + " render --chunks 0000000001 -o -", kSong + " render --chunks 1 -o -"},
+        {kSong + " render --seconds 0.02 -o -", kSong + " render --chunks 1 -o -"},
+        {kSong + " render --seconds .039 -o -", kSong + " render --chunks 2 -o -"},
+        {kSim + " --seed 0000000007 --frames 0000000003", kSim + " --seed 7 --frames 3"},
+    };
+    for (const Same& c : same) {
+        SCOPED_TRACE(c.command);
+        Outcome r = run(c.command);
+        Outcome expected = run(c.canonical);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(r.out.empty());
+        EXPECT_TRUE(r.out == expected.out);
+    }
+
+    const std::string escape = "\"$(printf '\\033[2J')\""; // the shell passes ESC [ 2 J
+    const std::string digits(100, '9');
+    struct Refused {
+        std::string command;
+        std::string err; // the first line, after the tool's name
+    };
+    const Refused refused[] = {
+        {kSong + " render --seconds 0x10 -o -", "--seconds must be a decimal number, not '0x10'"},
+        {kSong + " render --seconds ' 5' -o -", "--seconds must be a number, not ' 5'"},
+        {kSong + " render --seconds 5s -o -", "--seconds must be a number, not '5s'"},
+        {kSong + " render --seconds 40000.5 -o -", "--seconds must be 0..40000, not 40000.5"},
+        {kSong + " render --chunks 1.5 -o -", "--chunks must be a whole number, not '1.5'"},
+        {kSong + " render --chunks 1e3 -o -", "--chunks must be a whole number, not '1e3'"},
+        {kSong + " render --chunks ' 5' -o -", "--chunks must be a number, not ' 5'"},
+        {kSong + " render --chunks " + digits + " -o -",
+         "--chunks must be 0..2000000, not " + digits.substr(0, 40) + "..."},
+        {kSong + " render --chunks " + escape + " -o -",
+         "--chunks must be a number, not '\\x1B[2J'"},
+        {kSong + " " + escape, "unknown command '\\x1B[2J'"},
+        {kSong + " render --chunks 1 -o - x" + digits,
+         "unexpected argument 'x" + digits.substr(0, 39) + "...'"},
+        {kSim + " --seed 0x10 --frames 1", "--seed must be a decimal number, not '0x10'"},
+        {kSim + " --seed ' 5' --frames 1", "--seed must be a number, not ' 5'"},
+        {kSim + " --seed 1 --frames 1e3", "--frames must be a whole number, not '1e3'"},
+        {kSim + " --seed " + digits + " --frames 1",
+         "--seed must be 0..4294967295, not " + digits.substr(0, 40) + "..."},
+        {kSim + " --seed 1 --frames 1 --" + escape, "unknown option '--\\x1B[2J'"},
+        {kSim + " --seed 1 --frames 1 --" + digits,
+         "unknown option '--" + digits.substr(0, 38) + "...'"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.command);
+        Outcome r = run(c.command);
+        EXPECT_EQ(r.status, 2);
+        const std::string tool = c.command.rfind(kSim, 0) == 0 ? "derivar-sim" : "derivar-song";
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), tool + ": " + c.err);
+        EXPECT_EQ(r.out, "");
     }
 }
 

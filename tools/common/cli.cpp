@@ -1,6 +1,7 @@
 #include "tools/common/cli.h"
 
 #include "derivar_version.h"
+#include "tools/common/quote.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,7 +91,7 @@ int Parser::next() {
         if (optopt != 0 && known)
             return refuse(spelling(optopt) + " takes no value");
         if (optopt != 0)
-            return refuse(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+            return refuse("unknown option " + quoted(std::string("-") + static_cast<char>(optopt)));
         std::string text = argv_[optind - 1];
         text = text.substr(0, text.find('='));
         const std::string prefix = text.substr(2);
@@ -98,8 +99,8 @@ int Parser::next() {
             return o.name != nullptr && std::string_view(o.name).starts_with(prefix);
         });
         if (matches > 1)
-            return refuse("option '" + text + "' is ambiguous");
-        return refuse("unknown option '" + text + "'");
+            return refuse("option " + quoted(text) + " is ambiguous");
+        return refuse("unknown option " + quoted(text));
     }
     if (key == kHelpKey) {
         std::fputs(program_.help, stdout);

@@ -1,14 +1,14 @@
 // derivar-sim: runs the game core headless, frame by frame, and prints the
 // state after every frame as one JSON line.
 #include "tools/common/cli.h"
+#include "tools/common/numbers.h"
+#include "tools/common/quote.h"
 #include "tools/sim/sim.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -25,8 +25,8 @@ constexpr const char* kHelp =
     "  --frames F    number of frames to run, 0..1000000000\n"
     "  --keys FILE   key script of at most 8 MiB: lines of 'FRAME KEY STATE',\n"
     "                where FRAME counts from 1, KEY is left, right, up, down, esc,\n"
-    "                f1, f12 or a virtual-key code such as 0x25, and STATE is down\n"
-    "                or up; lines starting with # are comments\n"
+    "                f1, f12 or a virtual-key code in hexadecimal (0x25 or $25),\n"
+    "                and STATE is down or up; lines starting with # are comments\n"
     "  --quiet       print only the last frame's line\n"
     "  -h, --help    print this text and exit\n"
     "  --version     print the version and exit\n"
@@ -41,12 +41,17 @@ constexpr const char* kHelp =
 
 enum Key { kSeed = cli::kLongOnly, kFrames, kKeys, kQuiet };
 
-bool parseCount(std::string_view text, std::uint64_t max, std::uint64_t& value) {
-    if (text.empty() || text.front() < '0' || text.front() > '9') {
+// Reads the value of option `name` as a whole number 0..max into `value`;
+// false with `problem` set when it is not one.
+bool parseCount(const char* name, const std::string& text, std::uint64_t max, std::uint64_t& value,
+                std::string& problem) {
+    const cli::Number<std::int64_t> n = cli::readInteger(text, 0, std::int64_t(max));
+    if (!n.ok()) {
+        problem = std::string(name) + " " + n.error;
         return false;
     }
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && value <= max;
+    value = std::uint64_t(n.value);
+    return true;
 }
 
 int run(int argc, char** argv) {
@@ -64,18 +69,17 @@ int run(int argc, char** argv) {
                       {kQuiet, "quiet", false}});
     for (int key; (key = args.next()) != cli::Parser::kEnd;) {
         const std::string value = args.value() != nullptr ? args.value() : "";
+        std::string problem;
         switch (key) {
         case kSeed:
-            if (!parseCount(value, 0xFFFFFFFFu, seed)) {
-                return args.usageError("--seed must be an integer from 0 to 4294967295, got '" +
-                                       value + "'");
+            if (!parseCount("--seed", value, 0xFFFFFFFFu, seed, problem)) {
+                return args.usageError(problem);
             }
             haveSeed = true;
             break;
         case kFrames:
-            if (!parseCount(value, kMaxFrames, frames)) {
-                return args.usageError("--frames must be an integer from 0 to " +
-                                       std::to_string(kMaxFrames) + ", got '" + value + "'");
+            if (!parseCount("--frames", value, kMaxFrames, frames, problem)) {
+                return args.usageError(problem);
             }
             haveFrames = true;
             break;
@@ -90,7 +94,7 @@ int run(int argc, char** argv) {
         }
     }
     if (!args.operands().empty()) {
-        return args.usageError("unexpected argument '" + args.operands().front() + "'");
+        return args.usageError("unexpected argument " + cli::quoted(args.operands().front()));
     }
     if (!haveSeed) {
         return args.usageError("missing --seed");

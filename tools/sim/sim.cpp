@@ -2,6 +2,8 @@
 
 #include "game/game.h"
 #include "tools/common/cli.h"
+#include "tools/common/numbers.h"
+#include "tools/common/quote.h"
 
 #include <cerrno>
 #include <charconv>
@@ -51,33 +53,36 @@ int splitWords(std::string_view line, std::string_view* words, int max) {
     return count;
 }
 
-bool parseDecimal(std::string_view text, std::uint64_t& value) {
-    if (text.empty() || text.front() < '0' || text.front() > '9') {
-        return false;
-    }
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool parseKey(std::string_view text, std::uint8_t& vk) {
+// A key by name, or a virtual-key code in hexadecimal (0x25 or $25); false
+// with `problem` set otherwise. Codes are read as hexadecimal only, the way
+// they are listed, so "25" is refused rather than taken for 0x19.
+bool parseKey(std::string_view text, std::uint8_t& vk, std::string& problem) {
     for (const NamedKey& k : kNamedKeys) {
         if (text == k.name) {
             vk = k.vk;
             return true;
         }
     }
-    if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) {
+    const char first = text.front();
+    if (first >= '0' && first <= '9' && !(text.starts_with("0x") || text.starts_with("0X"))) {
+        problem = "key code must be hexadecimal, such as 0x25, not " + cli::quoted(text);
         return false;
     }
-    unsigned value = 0;
-    const char* first = text.data() + 2;
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, value, 16);
-    if (ec != std::errc() || end != last || value > 0xFF) {
-        return false;
+    // Anything else that starts like a number is read as one, so the message
+    // says what is wrong with it.
+    if ((first >= '0' && first <= '9') || first == '$' || first == '+' || first == '-') {
+        const cli::Number<std::int64_t> n =
+            cli::readInteger(text, 0, 0xFF, cli::Radix::DecimalOrHex);
+        if (!n.ok()) {
+            problem = "key code " + n.error;
+            return false;
+        }
+        vk = static_cast<std::uint8_t>(n.value);
+        return true;
     }
-    vk = static_cast<std::uint8_t>(value);
-    return true;
+    problem = "unknown key " + cli::quoted(text) +
+              " (left, right, up, down, esc, f1, f12 or a code such as 0x25)";
+    return false;
 }
 
 std::string where(const std::string& name, std::uint64_t line) {
@@ -113,23 +118,26 @@ bool parseKeyScript(std::istream& in, const std::string& name, std::vector<KeyEv
             continue;
         }
         if (count != 3) {
-            error = where(name, lineNumber) + "expected 'FRAME KEY STATE', got '" + line + "'";
+            error =
+                where(name, lineNumber) + "expected 'FRAME KEY STATE', got " + cli::quoted(line);
             return false;
         }
         KeyEvent event{};
-        if (!parseDecimal(words[0], event.frame) || event.frame == 0) {
-            error = where(name, lineNumber) + "frame must be a positive integer, got '" +
-                    std::string(words[0]) + "'";
+        const cli::Number<std::int64_t> frame =
+            cli::readInteger(words[0], 1, std::int64_t(kMaxFrames));
+        if (!frame.ok()) {
+            error = where(name, lineNumber) + "frame " + frame.error;
             return false;
         }
+        event.frame = std::uint64_t(frame.value);
         if (event.frame < lastFrame) {
             error = where(name, lineNumber) + "frame " + std::to_string(event.frame) +
                     " comes after frame " + std::to_string(lastFrame);
             return false;
         }
-        if (!parseKey(words[1], event.vk)) {
-            error = where(name, lineNumber) + "unknown key '" + std::string(words[1]) +
-                    "' (left, right, up, down, esc, f1, f12 or a code such as 0x25)";
+        std::string problem;
+        if (!parseKey(words[1], event.vk, problem)) {
+            error = where(name, lineNumber) + problem;
             return false;
         }
         if (words[2] == "down") {
@@ -137,8 +145,8 @@ bool parseKeyScript(std::istream& in, const std::string& name, std::vector<KeyEv
         } else if (words[2] == "up") {
             event.down = false;
         } else {
-            error = where(name, lineNumber) + "key state must be 'down' or 'up', got '" +
-                    std::string(words[2]) + "'";
+            error = where(name, lineNumber) + "key state must be 'down' or 'up', got " +
+                    cli::quoted(words[2]);
             return false;
         }
         lastFrame = event.frame;

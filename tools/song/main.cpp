@@ -5,6 +5,8 @@
 // at a time as the music worker does; OUT ending in ".wav" gets a WAV header.
 #include "assets/resources.h"
 #include "tools/common/cli.h"
+#include "tools/common/numbers.h"
+#include "tools/common/quote.h"
 #include "tools/song/song_tool.h"
 
 #include <cctype>
@@ -148,32 +150,23 @@ bool endsWithWav(const std::string& s) {
 // A --chunks or --seconds value as a number of chunks; false with `problem`
 // set when it is malformed or too large.
 bool parseChunks(const std::string& text, std::uint64_t& chunks, std::string& problem) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-        text.size() > 9) {
-        problem = "--chunks needs a whole number, not '" + text + "'";
+    const cli::Number<std::int64_t> n = cli::readInteger(text, 0, std::int64_t(kMaxChunks));
+    if (!n.ok()) {
+        problem = "--chunks " + n.error;
         return false;
     }
-    chunks = std::stoull(text);
-    if (chunks > kMaxChunks) {
-        problem = "--chunks must be at most " + std::to_string(kMaxChunks);
-        return false;
-    }
+    chunks = std::uint64_t(n.value);
     return true;
 }
 
 bool parseSeconds(const std::string& text, std::uint64_t& chunks, std::string& problem) {
-    char* end = nullptr;
-    const double s = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end || !std::isfinite(s) || s < 0) {
-        problem = "--seconds needs a number of seconds, not '" + text + "'";
+    constexpr double kMaxSeconds = double(kMaxChunks / kChunksPerSecond);
+    const cli::Number<double> n = cli::readReal(text, 0, kMaxSeconds);
+    if (!n.ok()) {
+        problem = "--seconds " + n.error;
         return false;
     }
-    const double rounded = std::floor(s * kChunksPerSecond + 0.5);
-    if (rounded > double(kMaxChunks)) {
-        problem = "--seconds must be at most " + std::to_string(kMaxChunks / kChunksPerSecond);
-        return false;
-    }
-    chunks = std::uint64_t(rounded);
+    chunks = std::uint64_t(std::floor(n.value * kChunksPerSecond + 0.5));
     return true;
 }
 
@@ -247,7 +240,7 @@ int render(int argc, char** argv) {
         }
     }
     if (!args.operands().empty())
-        return args.usageError("unexpected argument '" + args.operands().front() + "'");
+        return args.usageError("unexpected argument " + cli::quoted(args.operands().front()));
     if (!chunks)
         return args.usageError("render needs --chunks N or --seconds S");
     if (!outPath)
@@ -293,7 +286,7 @@ int exportSong(int argc, char** argv) {
         outPath = args.value();
     }
     if (!args.operands().empty())
-        return args.usageError("unexpected argument '" + args.operands().front() + "'");
+        return args.usageError("unexpected argument " + cli::quoted(args.operands().front()));
     if (!outPath)
         return args.usageError("export needs -o FILE");
 
@@ -324,7 +317,7 @@ int run(int argc, char** argv) {
         return render(argc - at, argv + at);
     if (command == "export")
         return exportSong(argc - at, argv + at);
-    return args.usageError("unknown command '" + command + "'");
+    return args.usageError("unknown command " + cli::quoted(command));
 }
 
 } // namespace
