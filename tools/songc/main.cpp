@@ -3,6 +3,7 @@
 #include "tools/songc/song_compiler.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,16 +16,22 @@ constexpr const char* kHelp =
     "\n"
     "Compiles a song source (docs/song-format.md) into module bytes: the image\n"
     "the game's music player loads, with the V.3 tag unless the source or an\n"
-    "option asks for V.2. Warnings (an unused pattern, for example) go to\n"
-    "standard error and do not stop the compile.\n"
+    "option asks for V.2. A source is at most 4 MiB. Warnings (an unused\n"
+    "pattern, for example) go to standard error and do not stop the compile.\n"
     "\n"
     "  -o MODULE     where to write the module; '-' is standard output\n"
     "  --v2, --v3    the synth-record layout, over the source's 'layout' line\n"
     "  -h, --help    print this text and exit\n"
     "  --version     print the version and exit\n"
     "\n"
-    "Exit status: 0 module written; 1 the source cannot be read or has an error\n"
-    "(the message names the line), or the module cannot be written; 2 bad usage.\n";
+    "Exit status: 0 module written; 1 the source cannot be read, is too large or\n"
+    "has an error (the message names the line), the module cannot be written, or\n"
+    "memory ran out; 2 bad usage.\n";
+
+// The largest song in the game is 29 KB of source; 4 MiB holds every count
+// the module allows (65535 steps and patterns, 255 tables) with room to
+// spare, and bounds what a compile can cost.
+constexpr std::size_t kMaxSourceBytes = std::size_t(4) << 20;
 
 enum Key { kV2 = cli::kLongOnly, kV3 };
 
@@ -57,7 +64,7 @@ int run(int argc, char** argv) {
     const std::string& source = operands[0];
 
     std::string text, error;
-    if (!cli::readFile(source, text, error))
+    if (!cli::readFile(source, text, error, kMaxSourceBytes))
         return cli::fail(kTool, error);
     const CompileResult result = compileSong(text, layout);
     for (const std::string& w : result.warnings)
@@ -79,5 +86,9 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return cli::finishStdout(kTool, run(argc, argv));
+    try {
+        return cli::finishStdout(kTool, run(argc, argv));
+    } catch (const std::bad_alloc&) {
+        return cli::outOfMemory(kTool);
+    }
 }

@@ -4,15 +4,18 @@
 // Then the module is checked as the replayer will read it and written out.
 #include "tools/songc/song_compiler.h"
 
+#include "tools/common/numbers.h"
+#include "tools/common/quote.h"
 #include "tools/songc/waveforms.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -21,6 +24,22 @@ constexpr int kTableBytes = 64;
 constexpr int kRows = 16;
 constexpr int kLowestNote = -35;
 constexpr int kHighestNote = 48;
+// What the module's fields can count: a byte of synth tables, a word of
+// steps and of pattern numbers, a word of sample length.
+constexpr int kMostTables = 255;
+constexpr long kMostSteps = 65535;
+constexpr long kMostPatterns = 65535;
+constexpr long kMostSampleBytes = 65534;
+// Generator layers summed in one table or sample. Each layer is evaluated at
+// every position of a sample (up to 65534), so an unbounded number of short
+// "sine" lines would make a small source take minutes to compile.
+constexpr size_t kMostLayers = 32;
+// Unused patterns are each reported up to this many, then counted.
+constexpr size_t kMostUnusedWarnings = 10;
+
+std::string q(std::string_view text) {
+    return cli::quoted(text);
+}
 
 // Thrown by the parser and the writer; compileSong() turns it into the error.
 struct SourceError : std::runtime_error {
@@ -77,39 +96,17 @@ std::vector<Token> tokenize(std::string_view text, int lineNumber) {
     return tokens;
 }
 
-std::optional<long> parseInteger(std::string_view s) {
-    bool negative = false;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    int base = 10;
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s.remove_prefix(2);
-    } else if (s.size() > 1 && s[0] == '$') {
-        base = 16;
-        s.remove_prefix(1);
-    }
-    if (s.empty())
-        return std::nullopt;
-    long value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
-    if (ec != std::errc() || end != s.data() + s.size())
-        return std::nullopt;
-    return negative ? -value : value;
+// Numbers in a source may be written in hexadecimal ("0x40", "$40").
+std::optional<long> parseInteger(std::string_view text, long low, long high) {
+    const cli::Number<std::int64_t> n = cli::readInteger(text, low, high, cli::Radix::DecimalOrHex);
+    return n.ok() ? std::optional<long>(long(n.value)) : std::nullopt;
 }
 
-std::optional<double> parseReal(std::string_view s) {
-    if (auto i = parseInteger(s))
-        return double(*i);
-    if (!s.empty() && s[0] == '+')
-        s.remove_prefix(1);
-    double value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size())
-        return std::nullopt;
-    return value;
+// Whether a word is meant as a number rather than a name: names start with
+// a letter or '_'.
+bool looksNumeric(std::string_view s) {
+    return !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '+' ||
+                          s[0] == '-' || s[0] == '$');
 }
 
 bool isName(std::string_view s) {
@@ -122,13 +119,10 @@ bool isName(std::string_view s) {
 }
 
 long integerIn(std::string_view text, long low, long high, int line, const std::string& what) {
-    auto v = parseInteger(text);
-    if (!v)
-        throw SourceError(line, what + " must be a number, not '" + std::string(text) + "'");
-    if (*v < low || *v > high)
-        throw SourceError(line, what + " must be " + std::to_string(low) + ".." +
-                                    std::to_string(high) + ", not " + std::to_string(*v));
-    return *v;
+    const cli::Number<std::int64_t> n = cli::readInteger(text, low, high, cli::Radix::DecimalOrHex);
+    if (!n.ok())
+        throw SourceError(line, what + " " + n.error);
+    return long(n.value);
 }
 
 // A reference by name or by number, resolved after the whole source is read.
@@ -141,16 +135,12 @@ struct Ref {
 Ref makeRef(const std::string& text, int line, long high, const std::string& what) {
     Ref r;
     r.line = line;
-    if (auto n = parseInteger(text)) {
-        if (*n < 0 || *n > high)
-            throw SourceError(line, what + " number must be 0.." + std::to_string(high) + ", not " +
-                                        std::to_string(*n));
-        r.number = *n;
-    } else if (isName(text)) {
+    if (isName(text))
         r.name = text;
-    } else {
-        throw SourceError(line, "'" + text + "' is neither a name nor a number");
-    }
+    else if (looksNumeric(text))
+        r.number = integerIn(text, 0, high, line, what + " number");
+    else
+        throw SourceError(line, q(text) + " is neither a name nor a number");
     return r;
 }
 
@@ -203,15 +193,18 @@ struct InstrumentDef {
     int fxLine = 0;
 };
 
+// One row as written. A song may hold 65535 patterns of 16 rows, so a row
+// keeps the names it uses as indices into SongDef::rowNames.
 struct RowDef {
     int line = 0;
-    int note = 0;
+    std::int16_t note = 0;
     bool rawNote = false; // written as n<number>
     bool hasInstrument = false;
-    Ref instrument;
-    int effect = 0;
-    int param = 0;
-    std::string jumpLabel; // effect 7 with a step label for its parameter
+    std::uint8_t instrument = 0; // its number, when instrumentName < 0
+    std::uint8_t effect = 0;
+    std::uint8_t param = 0;
+    int instrumentName = -1;
+    int jumpLabel = -1; // effect 7 with a step label for its parameter
 };
 
 struct PatternDef {
@@ -242,6 +235,10 @@ struct SongDef {
     std::vector<PatternDef> patterns;
     std::vector<StepDef> steps;
     std::map<std::string, std::pair<int, int>> labels; // name -> (step, line)
+    // Where each name is defined: an index into tableDefs and patterns.
+    std::unordered_map<std::string, size_t> tableByName, patternByName;
+    // Instrument names and step labels the rows use, each once.
+    std::vector<std::string> rowNames;
 };
 
 // Modes of the table modulators.
@@ -268,13 +265,28 @@ struct EffectName {
     const char* name;
     int effect;
     bool needsValue;
+    long low = 0, high = 255; // the values the effect takes
 };
 
+// The note volume stops at 64; a slide is a signed byte, so slide:200 and
+// slide:-56 (the same byte, sliding the other way) cannot be mixed up.
 constexpr EffectName kEffectNames[] = {
-    {"arp", 0, true},     {"vol", 1, true},      {"volume", 1, true},    {"speed", 2, true},
-    {"up", 4, true},      {"down", 5, true},     {"vibrato", 6, true},   {"vib", 6, true},
-    {"jump", 7, true},    {"slide", 8, true},    {"arpeggio", 9, true},  {"notrans", 10, true},
-    {"fxtype", 11, true}, {"fxflip", 13, false}, {"restart", 14, false}, {"legato", 15, false},
+    {"arp", 0, true},
+    {"vol", 1, true, 0, 64},
+    {"volume", 1, true, 0, 64},
+    {"speed", 2, true},
+    {"up", 4, true},
+    {"down", 5, true},
+    {"vibrato", 6, true},
+    {"vib", 6, true},
+    {"jump", 7, true},
+    {"slide", 8, true, -128, 127},
+    {"arpeggio", 9, true},
+    {"notrans", 10, true},
+    {"fxtype", 11, true},
+    {"fxflip", 13, false},
+    {"restart", 14, false},
+    {"legato", 15, false},
 };
 
 int hexDigit(char c) {
@@ -296,6 +308,9 @@ class Parser {
     SongDef song;
 
     void parse(std::string_view source) {
+        // A byte-order mark some editors put at the start of a UTF-8 file.
+        if (source.starts_with("\xEF\xBB\xBF"))
+            source.remove_prefix(3);
         int number = 0;
         size_t pos = 0;
         while (pos <= source.size()) {
@@ -309,7 +324,7 @@ class Parser {
             pos = end + 1;
         }
         if (block_ != Block::None)
-            throw SourceError(blockLine_, "'" + blockWhat_ + "' has no 'end'");
+            throw SourceError(blockLine_, q(blockWhat_) + " has no 'end'");
     }
 
   private:
@@ -332,12 +347,12 @@ class Parser {
         if (block_ != Block::Pattern && block_ != Block::Steps)
             for (const char* w : topWords)
                 if (word == w && !line.tokens[0].quoted)
-                    throw SourceError(line.number, "'" + blockWhat_ + "' (line " +
+                    throw SourceError(line.number, q(blockWhat_) + " (line " +
                                                        std::to_string(blockLine_) +
                                                        ") needs an 'end' before '" + word + "'");
         switch (block_) {
         case Block::Table:
-            contentsLine(song.tableDefs.back().contents, line);
+            contentsLine(song.tableDefs.back().contents, line, kTableBytes);
             break;
         case Block::Sample:
             sampleLine(line);
@@ -367,7 +382,7 @@ class Parser {
             throw SourceError(line.number, what + " needs a name");
         const Token& t = line.tokens[i];
         if (t.quoted || !isName(t.text))
-            throw SourceError(line.number, "'" + t.text + "' is not a name (letters, digits, " +
+            throw SourceError(line.number, q(t.text) + " is not a name (letters, digits, " +
                                                "'_', '-', '.', starting with a letter)");
         return t.text;
     }
@@ -397,7 +412,7 @@ class Parser {
             else if (v == "V.3" || v == "v3" || v == "V3")
                 song.layout = SongLayout::V3;
             else
-                throw SourceError(n, "unknown layout '" + v + "' (V.2 or V.3)");
+                throw SourceError(n, "unknown layout " + q(v) + " (V.2 or V.3)");
         } else if (word == "tables") {
             expectCount(line, 2, "tables COUNT");
             song.tables = integerIn(line.tokens[1].text, 0, 255, n, "the table count");
@@ -406,20 +421,21 @@ class Parser {
             TableDef t;
             t.name = nameToken(line, 1, "a table");
             t.line = n;
-            checkUnique(song.tableDefs, t.name, n, "table");
-            song.tableDefs.push_back(t);
+            if (song.tableDefs.size() == kMostTables)
+                throw SourceError(n, "too many synth tables; the module holds at most 255");
+            define(song.tableByName, song.tableDefs, t, "table");
             if (line.tokens.size() > 2) {
                 Line rest{n, {line.tokens.begin() + 2, line.tokens.end()}};
-                contentsLine(song.tableDefs.back().contents, rest);
+                contentsLine(song.tableDefs.back().contents, rest, kTableBytes);
             } else {
-                open(Block::Table, "table " + t.name, n);
+                open(Block::Table, "table " + song.tableDefs.back().name, n);
             }
         } else if (word == "sample" || word == "synth") {
             InstrumentDef ins;
             ins.synth = word == "synth";
             ins.line = n;
             size_t i = 1;
-            if (line.tokens.size() > 1 && parseInteger(line.tokens[1].text)) {
+            if (line.tokens.size() > 1 && looksNumeric(line.tokens[1].text)) {
                 ins.slot =
                     int(integerIn(line.tokens[1].text, 1, kInstruments, n, "an instrument number"));
                 i = 2;
@@ -427,7 +443,13 @@ class Parser {
             ins.name = nameToken(line, i, "an instrument");
             if (line.tokens.size() != i + 1)
                 throw SourceError(n, "expected: " + word + " [NUMBER] NAME");
-            checkUnique(song.instruments, ins.name, n, "instrument");
+            for (const InstrumentDef& d : song.instruments)
+                if (d.name == ins.name)
+                    throw SourceError(n, "instrument " + q(ins.name) +
+                                             " is already defined on line " +
+                                             std::to_string(d.line));
+            if (song.instruments.size() == kInstruments)
+                throw SourceError(n, "more than 15 instruments");
             song.instruments.push_back(ins);
             open(ins.synth ? Block::Synth : Block::Sample, word + " " + ins.name, n);
         } else if (word == "pattern") {
@@ -435,33 +457,38 @@ class Parser {
             p.name = nameToken(line, 1, "a pattern");
             p.line = n;
             expectCount(line, 2, "pattern NAME");
-            checkUnique(song.patterns, p.name, n, "pattern");
-            song.patterns.push_back(p);
-            open(Block::Pattern, "pattern " + p.name, n);
+            if (long(song.patterns.size()) == kMostPatterns)
+                throw SourceError(n, "more than 65535 patterns (a step holds a pattern's number "
+                                     "in a word)");
+            p.rows.reserve(kRows);
+            define(song.patternByName, song.patterns, p, "pattern");
+            open(Block::Pattern, "pattern " + song.patterns.back().name, n);
         } else if (word == "steps") {
             expectCount(line, 1, "steps");
             open(Block::Steps, "steps", n);
         } else if (word == "end") {
             throw SourceError(n, "'end' with nothing open");
         } else {
-            throw SourceError(n, "unknown statement '" + word + "'");
+            throw SourceError(n, "unknown statement " + q(word));
         }
     }
 
+    // Appends a table or pattern whose name must be new.
     template <class T>
-    void checkUnique(const std::vector<T>& defs, const std::string& name, int line,
-                     const std::string& what) {
-        for (const T& d : defs)
-            if (d.name == name)
-                throw SourceError(line, what + " '" + name + "' is already defined on line " +
-                                            std::to_string(d.line));
+    void define(std::unordered_map<std::string, size_t>& byName, std::vector<T>& defs, T& def,
+                const std::string& what) {
+        const auto [it, added] = byName.emplace(def.name, defs.size());
+        if (!added)
+            throw SourceError(def.line, what + " " + q(def.name) + " is already defined on line " +
+                                            std::to_string(defs[it->second].line));
+        defs.push_back(std::move(def));
     }
 
     void closeBlock(int line) {
         if (block_ == Block::Pattern) {
             const PatternDef& p = song.patterns.back();
             if (p.rows.size() != kRows)
-                throw SourceError(line, "pattern '" + p.name + "' has " +
+                throw SourceError(line, "pattern " + q(p.name) + " has " +
                                             std::to_string(p.rows.size()) +
                                             " rows; a pattern has 16");
         }
@@ -469,7 +496,9 @@ class Parser {
     }
 
     // A line of table or sample contents: a generator, `bytes` or `levels`.
-    void contentsLine(Contents& c, const Line& line) {
+    // A line of table or sample contents: a generator, `bytes` or `levels`.
+    // `capacity` is the most bytes the table or sample can hold.
+    void contentsLine(Contents& c, const Line& line, size_t capacity) {
         const std::string& kind = line.tokens[0].text;
         int n = line.number;
         if (c.firstLine == 0)
@@ -477,35 +506,31 @@ class Parser {
         if (kind == "bytes" || kind == "levels") {
             bool levels = kind == "levels";
             for (size_t i = 1; i < line.tokens.size(); ++i) {
+                if (c.list.size() == capacity)
+                    throw SourceError(n, "more bytes listed than the " + std::to_string(capacity) +
+                                             " that fit");
                 long v = levels ? integerIn(line.tokens[i].text, 0, 255, n, "a level") - 128
                                 : integerIn(line.tokens[i].text, -128, 127, n, "a byte");
                 c.list.push_back(int(v));
             }
             return;
         }
-        WaveLayer layer;
-        layer.line = n;
         if (!waveKindKnown(kind))
-            throw SourceError(n, "unknown generator '" + kind +
-                                     "' (sine, triangle, saw, square, noise, ramp, env, "
+            throw SourceError(n, "unknown generator " + q(kind) +
+                                     " (sine, triangle, saw, square, noise, ramp, env, "
                                      "bytes, levels)");
+        if (c.layers.size() == kMostLayers)
+            throw SourceError(n, "more than " + std::to_string(kMostLayers) +
+                                     " generator lines in one table or sample");
+        WaveLayer layer;
         layer.kind = kind;
-        for (size_t i = 1; i < line.tokens.size(); ++i) {
-            const std::string& t = line.tokens[i].text;
-            size_t eq = t.find('=');
-            if (eq == std::string::npos) {
-                layer.positional.push_back(t);
-                continue;
-            }
-            auto v = parseReal(std::string_view(t).substr(eq + 1));
-            if (!v)
-                throw SourceError(n, "'" + t + "': the value after '=' must be a number");
-            layer.params.emplace_back(t.substr(0, eq), *v);
-        }
-        std::string problem = checkWaveLayer(layer);
+        std::vector<std::string> words;
+        for (size_t i = 1; i < line.tokens.size(); ++i)
+            words.push_back(line.tokens[i].text);
+        const std::string problem = readWaveLayer(words, layer);
         if (!problem.empty())
             throw SourceError(n, problem);
-        c.layers.push_back(layer);
+        c.layers.push_back(std::move(layer));
     }
 
     void sampleLine(const Line& line) {
@@ -514,7 +539,8 @@ class Parser {
         int n = line.number;
         if (word == "length") {
             expectCount(line, 2, "length BYTES");
-            ins.length = integerIn(line.tokens[1].text, 0, 65534, n, "the sample length");
+            ins.length =
+                integerIn(line.tokens[1].text, 0, kMostSampleBytes, n, "the sample length");
             if (ins.length % 2)
                 throw SourceError(n, "the sample length must be even (it is stored in words)");
             ins.lengthLine = n;
@@ -541,7 +567,7 @@ class Parser {
             ins.title = line.tokens[1].text;
             ins.titleSet = true;
         } else {
-            contentsLine(ins.contents, line);
+            contentsLine(ins.contents, line, kMostSampleBytes);
         }
     }
 
@@ -553,7 +579,7 @@ class Parser {
             const std::string& t = line.tokens[i].text;
             size_t eq = t.find('=');
             if (eq == std::string::npos)
-                throw SourceError(line.number, "expected key=value, not '" + t + "'");
+                throw SourceError(line.number, "expected key=value, not " + q(t));
             std::string key = t.substr(0, eq), value = t.substr(eq + 1);
             if (key == "mode" && mode) {
                 *mode = parseMode(value, line.number);
@@ -561,17 +587,17 @@ class Parser {
             }
             auto it = keys.find(key);
             if (it == keys.end())
-                throw SourceError(line.number, "unknown setting '" + key + "' for '" +
-                                                   line.tokens[0].text + "'");
+                throw SourceError(line.number,
+                                  "unknown setting " + q(key) + " for " + q(line.tokens[0].text));
             *it->second.first = integerIn(value, it->second.second.first, it->second.second.second,
-                                          line.number, "'" + key + "'");
+                                          line.number, q(key));
         }
     }
 
     void modulator(ModulatorDef& m, const Line& line, long defaultMode, bool hasDelay,
                    bool hasDepth) {
         if (line.tokens.size() < 2)
-            throw SourceError(line.number, "'" + line.tokens[0].text + "' needs a table");
+            throw SourceError(line.number, q(line.tokens[0].text) + " needs a table");
         m = ModulatorDef{};
         m.present = true;
         m.length = 64;
@@ -621,8 +647,8 @@ class Parser {
                     {{"param", {&ins.fxParam, {0, 255}}}, {"delay", {&ins.fxDelay, {0, 255}}}},
                     nullptr);
         } else {
-            throw SourceError(n, "unknown synth setting '" + word +
-                                     "' (wave, volume, adsr, lfo, eg, fx, mod)");
+            throw SourceError(n, "unknown synth setting " + q(word) +
+                                     " (wave, volume, adsr, lfo, eg, fx, mod)");
         }
     }
 
@@ -642,8 +668,6 @@ class Parser {
                 cells.push_back(t);
         }
         flush();
-        if (p.rows.size() > kRows)
-            throw SourceError(line.number, "pattern '" + p.name + "' has more than 16 rows");
     }
 
     void row(PatternDef& p, std::vector<Token> cells, int n) {
@@ -653,8 +677,8 @@ class Parser {
             cells.pop_back();
         }
         if (cells.size() > 3)
-            throw SourceError(n, "a row is NOTE [INSTRUMENT [EFFECT]] [*COUNT]; found '" +
-                                     cells[3].text + "' after the effect");
+            throw SourceError(n, "a row is NOTE [INSTRUMENT [EFFECT]] [*COUNT]; found " +
+                                     q(cells[3].text) + " after the effect");
         RowDef r;
         r.line = n;
         const std::string& note = cells[0].text;
@@ -665,16 +689,22 @@ class Parser {
                 note[2] == '2')
                 throw SourceError(n, "B-2 cannot be played: its number is 0, which means no note");
             if (!v)
-                throw SourceError(n, "unknown note '" + note + "'");
-            r.note = *v;
+                throw SourceError(n, "unknown note " + q(note));
+            r.note = std::int16_t(*v);
             r.rawNote = note[0] == 'n';
         }
         if (cells.size() > 1 && !isNone(cells[1].text)) {
             r.hasInstrument = true;
-            r.instrument = makeRef(cells[1].text, n, kInstruments, "an instrument");
+            const Ref ref = makeRef(cells[1].text, n, kInstruments, "an instrument");
+            if (ref.name.empty())
+                r.instrument = std::uint8_t(ref.number);
+            else
+                r.instrumentName = rowName(ref.name);
         }
         if (cells.size() > 2)
             effect(r, cells[2].text, n);
+        if (p.rows.size() + size_t(repeat) > kRows)
+            throw SourceError(n, "pattern " + q(p.name) + " has more than 16 rows");
         for (long i = 0; i < repeat; ++i)
             p.rows.push_back(r);
     }
@@ -684,40 +714,37 @@ class Parser {
             return;
         if (text.size() == 3 && hexDigit(text[0]) >= 0 && hexDigit(text[1]) >= 0 &&
             hexDigit(text[2]) >= 0) {
-            r.effect = hexDigit(text[0]);
-            r.param = hexDigit(text[1]) * 16 + hexDigit(text[2]);
+            r.effect = std::uint8_t(hexDigit(text[0]));
+            r.param = std::uint8_t(hexDigit(text[1]) * 16 + hexDigit(text[2]));
             return;
         }
         size_t colon = text.find(':');
         std::string name = text.substr(0, colon);
         std::string value = colon == std::string::npos ? "" : text.substr(colon + 1);
-        int number = -1;
-        bool needsValue = true;
+        // A named effect, or one by number ("e3:N"), whose value is any byte.
+        EffectName found{"", -1, true};
         for (const EffectName& e : kEffectNames)
-            if (name == e.name) {
-                number = e.effect;
-                needsValue = e.needsValue;
-            }
-        if (number < 0 && name.size() >= 2 && name[0] == 'e') {
-            auto v = parseInteger(std::string_view(name).substr(1));
-            if (v && *v >= 0 && *v <= 15)
-                number = int(*v);
+            if (name == e.name)
+                found = e;
+        if (found.effect < 0 && name.size() >= 2 && name[0] == 'e') {
+            const cli::Number<std::int64_t> number = cli::readInteger(name.substr(1), 0, 15);
+            if (number.ok())
+                found.effect = int(number.value);
         }
-        if (number < 0)
-            throw SourceError(n, "unknown effect '" + text + "'");
-        r.effect = number;
+        if (found.effect < 0)
+            throw SourceError(n, "unknown effect " + q(text));
+        r.effect = std::uint8_t(found.effect);
         if (colon == std::string::npos) {
-            if (needsValue)
-                throw SourceError(n, "effect '" + name + "' needs a value (" + name + ":VALUE)");
+            if (found.needsValue)
+                throw SourceError(n, "effect " + q(name) + " needs a value (" + name + ":VALUE)");
             return;
         }
-        if (number == 7 && isName(value)) {
-            r.jumpLabel = value;
+        if (found.effect == 7 && isName(value)) {
+            r.jumpLabel = rowName(value);
             return;
         }
-        long low = number == 8 ? -128 : 0;
-        long v = integerIn(value, low, 255, n, "the value of '" + name + "'");
-        r.param = int(v & 0xFF);
+        long v = integerIn(value, found.low, found.high, n, "the value of " + q(name));
+        r.param = std::uint8_t(v & 0xFF);
     }
 
     void stepsLine(const Line& line) {
@@ -728,9 +755,9 @@ class Parser {
         if (!tokens[0].quoted && head.size() > 1 && head.back() == ':') {
             std::string label = head.substr(0, head.size() - 1);
             if (!isName(label))
-                throw SourceError(n, "'" + label + "' is not a name for a label");
+                throw SourceError(n, q(label) + " is not a name for a label");
             if (song.labels.count(label))
-                throw SourceError(n, "label '" + label + "' is already defined on line " +
+                throw SourceError(n, "label " + q(label) + " is already defined on line " +
                                          std::to_string(song.labels[label].second));
             song.labels[label] = {int(song.steps.size()), n};
             first = 1;
@@ -738,7 +765,7 @@ class Parser {
         long repeat = 1;
         if (tokens.size() > first + 1 && tokens.back().text.size() > 1 &&
             tokens.back().text[0] == '*') {
-            repeat = integerIn(tokens.back().text.substr(1), 1, 65535, n, "a step repeat");
+            repeat = integerIn(tokens.back().text.substr(1), 1, kMostSteps, n, "a step repeat");
             tokens.pop_back();
         }
         if (first == tokens.size())
@@ -767,13 +794,15 @@ class Parser {
             throw SourceError(n, "a step has four entries, one per voice, separated by '|'; "
                                  "found " +
                                      std::to_string(voice));
+        if (long(song.steps.size()) + repeat > kMostSteps)
+            throw SourceError(n, "more than 65535 steps");
         for (long i = 0; i < repeat; ++i)
             song.steps.push_back(s);
     }
 
     StepEntry stepEntry(const std::vector<std::string>& words, int n) {
         StepEntry e;
-        e.pattern = makeRef(words[0], n, 65535, "a pattern");
+        e.pattern = makeRef(words[0], n, kMostPatterns, "a pattern");
         for (size_t i = 1; i < words.size(); ++i) {
             const std::string& w = words[i];
             if (w.size() > 2 && (w[0] == 'i' || w[0] == 'I') && (w[1] == '+' || w[1] == '-'))
@@ -782,15 +811,23 @@ class Parser {
                 e.noteTranspose = int(integerIn(w, -128, 127, n, "a note transpose"));
             else
                 throw SourceError(n, "after the pattern, expected +N / -N (note transpose) or "
-                                     "i+N / i-N (sound transpose), not '" +
-                                         w + "'");
+                                     "i+N / i-N (sound transpose), not " +
+                                         q(w));
         }
         return e;
+    }
+
+    int rowName(const std::string& name) {
+        const auto [it, added] = rowNameIds_.emplace(name, int(song.rowNames.size()));
+        if (added)
+            song.rowNames.push_back(name);
+        return it->second;
     }
 
     Block block_ = Block::None;
     std::string blockWhat_;
     int blockLine_ = 0;
+    std::unordered_map<std::string, int> rowNameIds_;
 };
 
 std::string noteName(int note) {
@@ -813,15 +850,12 @@ class Writer {
     Writer(SongDef& song, SongLayout layout) : song_(song), layout_(layout) {}
 
     std::vector<std::uint8_t> write(std::vector<std::string>& warnings) {
+        // The parser has kept every count inside what the module can hold.
         assignSlots();
+        resolveRowNames();
         tableCount_ = std::max<long>(song_.tables, long(song_.tableDefs.size()));
-        if (tableCount_ > 255)
-            throw SourceError(song_.tableDefs[255].line,
-                              "too many synth tables; the module holds at most 255");
         if (song_.steps.empty())
             throw SourceError(1, "the song has no steps (add a 'steps' block)");
-        if (song_.steps.size() > 65535)
-            throw SourceError(song_.steps.back().line, "more than 65535 steps");
         resolvePatterns();
         checkSteps();
         checkPatternNotes();
@@ -865,16 +899,22 @@ class Writer {
                 at += 4;
             }
 
-        for (const PatternDef& p : song_.patterns) {
-            long number = patternNumbers_.at(p.name);
-            if (number > patternCount_) {
-                warnings.push_back("line " + std::to_string(p.line) + ": pattern '" + p.name +
-                                   "' is not used by any step and is left out");
-                continue;
+        size_t unused = 0;
+        int firstUncounted = 0;
+        for (size_t i = 0; i < song_.patterns.size(); ++i) {
+            const PatternDef& p = song_.patterns[i];
+            const long number = long(i + 1);
+            const bool leftOut = number > patternCount_;
+            if (leftOut || !used_.count(number)) {
+                if (++unused <= kMostUnusedWarnings)
+                    warnings.push_back("line " + std::to_string(p.line) + ": pattern " + q(p.name) +
+                                       " is not used by any step" +
+                                       (leftOut ? " and is left out" : ""));
+                else if (firstUncounted == 0)
+                    firstUncounted = p.line;
             }
-            if (!used_.count(number))
-                warnings.push_back("line " + std::to_string(p.line) + ": pattern '" + p.name +
-                                   "' is not used by any step");
+            if (leftOut)
+                continue;
             size_t base = 512 + stepBytes + 48 * size_t(number - 1);
             for (int r = 0; r < kRows; ++r) {
                 const RowDef& row = p.rows[r];
@@ -883,6 +923,10 @@ class Writer {
                 out[base + 3 * r + 2] = std::uint8_t(rowParam(row));
             }
         }
+        if (unused > kMostUnusedWarnings)
+            warnings.push_back("line " + std::to_string(firstUncounted) + ": " +
+                               std::to_string(unused - kMostUnusedWarnings) +
+                               " more patterns are not used by any step");
 
         at = 512 + stepBytes + patternBytes;
         for (const TableDef& t : song_.tableDefs) {
@@ -904,17 +948,16 @@ class Writer {
             if (ins.slot) {
                 if (taken[ins.slot - 1])
                     throw SourceError(ins.line, "instrument number " + std::to_string(ins.slot) +
-                                                    " is already taken by '" +
-                                                    taken[ins.slot - 1]->name + "'");
+                                                    " is already taken by " +
+                                                    q(taken[ins.slot - 1]->name));
                 taken[ins.slot - 1] = &ins;
             }
+        // At most 15 instruments are defined, so a free number is always left.
         for (InstrumentDef& ins : song_.instruments)
             if (!ins.slot) {
                 int free = 0;
-                while (free < kInstruments && taken[free])
+                while (taken[free])
                     ++free;
-                if (free == kInstruments)
-                    throw SourceError(ins.line, "more than 15 instruments");
                 ins.slot = free + 1;
                 taken[free] = &ins;
             }
@@ -923,10 +966,10 @@ class Writer {
     long tableNumber(const Ref& r) const {
         if (r.name.empty())
             return r.number;
-        for (size_t i = 0; i < song_.tableDefs.size(); ++i)
-            if (song_.tableDefs[i].name == r.name)
-                return long(i);
-        throw SourceError(r.line, "unknown table '" + r.name + "'");
+        const auto it = song_.tableByName.find(r.name);
+        if (it == song_.tableByName.end())
+            throw SourceError(r.line, "unknown table " + q(r.name));
+        return long(it->second);
     }
 
     // A table read of `bytes` positions from table t must stay inside the
@@ -945,7 +988,7 @@ class Writer {
                         const InstrumentDef& ins) const {
         if (!m.present || m.mode == 0)
             return;
-        std::string name = what + " of '" + ins.name + "'";
+        std::string name = what + " of " + q(ins.name);
         if (m.length == 0)
             throw SourceError(m.line, name + " has length 0; a running modulator needs 1 or more");
         checkSpan(tableNumber(m.table), m.length, m.line, name);
@@ -953,16 +996,15 @@ class Writer {
 
     void synthRecord(const InstrumentDef& ins, std::vector<std::uint8_t>& out, size_t at) {
         if (!ins.waveSet)
-            throw SourceError(ins.line, "synth '" + ins.name + "' has no 'wave'");
+            throw SourceError(ins.line, "synth " + q(ins.name) + " has no 'wave'");
         long wave = tableNumber(ins.wave);
-        checkSpan(wave, std::max<long>(ins.waveLength, 32), ins.line,
-                  "the wave of '" + ins.name + "'");
+        checkSpan(wave, std::max<long>(ins.waveLength, 32), ins.line, "the wave of " + q(ins.name));
         checkModulator(ins.adsr, "the ADSR", ins);
         checkModulator(ins.lfo, "the LFO", ins);
         checkModulator(ins.eg, "the EG", ins);
         checkModulator(ins.mod, "the MOD", ins);
         if (ins.fxType == 4 && wave + 1 >= tableCount_)
-            throw SourceError(ins.fxLine, "FX 'next' of '" + ins.name + "' morphs toward table " +
+            throw SourceError(ins.fxLine, "FX 'next' of " + q(ins.name) + " morphs toward table " +
                                               std::to_string(wave + 1) + ", which does not exist");
 
         auto table = [&](const ModulatorDef& m) { return m.present ? tableNumber(m.table) : 0; };
@@ -985,7 +1027,7 @@ class Writer {
             bool mod = ins.mod.present && ins.mod.mode != 0;
             if (fx || mod)
                 throw SourceError(fx ? ins.fxLine : ins.mod.line,
-                                  "synth '" + ins.name + "' uses " + (fx ? "FX" : "MOD") +
+                                  "synth " + q(ins.name) + " uses " + (fx ? "FX" : "MOD") +
                                       ", which the V.2 layout cannot hold");
             // Bytes 14, 19 and 22 are dropped by the conversion; 26..31 unused.
             r[15] = std::uint8_t(ins.lfo.delay);
@@ -1033,11 +1075,10 @@ class Writer {
         long length = ins.length;
         if (length < 0) {
             if (!ins.contents.layers.empty())
-                throw SourceError(ins.line, "sample '" + ins.name +
-                                                "' uses a generator; give its 'length' in bytes");
+                throw SourceError(ins.line, "sample " + q(ins.name) +
+                                                " uses a generator; give its 'length' in bytes");
+            // The parser stops a list at 65534 bytes, so this stays a word.
             length = long(ins.contents.list.size() + 1) / 2 * 2;
-            if (length > 65534)
-                throw SourceError(ins.line, "sample '" + ins.name + "' has more than 65534 bytes");
         }
         std::vector<int> values = renderContents(ins.contents, int(length), ins.line);
         std::vector<std::uint8_t> bytes(values.size());
@@ -1065,10 +1106,10 @@ class Writer {
     long patternNumber(const Ref& r) const {
         if (r.name.empty())
             return r.number;
-        auto it = patternNumbers_.find(r.name);
-        if (it == patternNumbers_.end())
-            throw SourceError(r.line, "unknown pattern '" + r.name + "'");
-        return it->second;
+        const auto it = song_.patternByName.find(r.name);
+        if (it == song_.patternByName.end())
+            throw SourceError(r.line, "unknown pattern " + q(r.name));
+        return long(it->second + 1);
     }
 
     const PatternDef* patternOf(long number) const {
@@ -1077,8 +1118,6 @@ class Writer {
     }
 
     void resolvePatterns() {
-        for (size_t i = 0; i < song_.patterns.size(); ++i)
-            patternNumbers_[song_.patterns[i].name] = long(i + 1);
         for (const StepDef& s : song_.steps)
             for (const StepEntry& e : s.voices) {
                 long n = patternNumber(e.pattern);
@@ -1091,27 +1130,36 @@ class Writer {
             }
     }
 
-    int instrumentNumber(const Ref& r) const {
-        if (r.name.empty())
-            return int(r.number);
+    // The instrument number of each name in rowNames, 0 for none.
+    void resolveRowNames() {
+        rowNameSlots_.assign(song_.rowNames.size(), 0);
         for (const InstrumentDef& ins : song_.instruments)
-            if (ins.name == r.name)
-                return ins.slot;
-        throw SourceError(r.line, "unknown instrument '" + r.name + "'");
+            for (size_t i = 0; i < song_.rowNames.size(); ++i)
+                if (song_.rowNames[i] == ins.name)
+                    rowNameSlots_[i] = ins.slot;
     }
 
     int rowInstrument(const RowDef& row) const {
-        return row.hasInstrument ? instrumentNumber(row.instrument) : 0;
+        if (!row.hasInstrument)
+            return 0;
+        if (row.instrumentName < 0)
+            return row.instrument;
+        const int slot = rowNameSlots_[size_t(row.instrumentName)];
+        if (slot == 0)
+            throw SourceError(row.line, "unknown instrument " +
+                                            q(song_.rowNames[size_t(row.instrumentName)]));
+        return slot;
     }
 
     int rowParam(const RowDef& row) const {
-        if (row.jumpLabel.empty())
+        if (row.jumpLabel < 0)
             return row.param;
-        auto it = song_.labels.find(row.jumpLabel);
+        const std::string& label = song_.rowNames[size_t(row.jumpLabel)];
+        auto it = song_.labels.find(label);
         if (it == song_.labels.end())
-            throw SourceError(row.line, "unknown step label '" + row.jumpLabel + "'");
+            throw SourceError(row.line, "unknown step label " + q(label));
         if (it->second.first > 255)
-            throw SourceError(row.line, "label '" + row.jumpLabel + "' is step " +
+            throw SourceError(row.line, "label " + q(label) + " is step " +
                                             std::to_string(it->second.first) +
                                             "; a jump reaches steps 0..255 only");
         return it->second.first;
@@ -1129,57 +1177,65 @@ class Writer {
     }
 
     // Transposes must keep notes inside the period table and instruments
-    // inside 1..15; the checks honour the masks of effect 10.
+    // inside 1..15; the checks honour the masks of effect 10. Each pattern is
+    // checked once per pair of transposes the steps give it.
     void checkPatternNotes() const {
+        std::set<std::tuple<long, int, int>> checked;
         for (const StepDef& s : song_.steps)
             for (const StepEntry& e : s.voices) {
-                const PatternDef& p = *patternOf(patternNumber(e.pattern));
-                for (int r = 0; r < kRows; ++r) {
-                    const RowDef& row = p.rows[r];
-                    std::string where = " on row " + std::to_string(r) + " of pattern '" + p.name +
-                                        "' (line " + std::to_string(row.line) + ")";
-                    bool masked = row.effect == 10;
-                    if (row.note != 0 && !row.rawNote && e.noteTranspose != 0 &&
-                        !(masked && (row.param & 0xF0))) {
-                        int note = std::int8_t(std::uint8_t((row.note + e.noteTranspose) & 0xFF));
-                        if (note == 0)
-                            throw SourceError(s.line, "note transpose " +
-                                                          std::to_string(e.noteTranspose) +
-                                                          " takes " + noteName(row.note) + where +
-                                                          " to B-2, note 0, which means no note");
-                        if (note < kLowestNote || note > kHighestNote)
-                            throw SourceError(s.line, "note transpose " +
-                                                          std::to_string(e.noteTranspose) +
-                                                          " takes " + noteName(row.note) + where +
-                                                          " outside C-0..B-6");
-                    }
-                    int ins = rowInstrument(row);
-                    if (ins != 0 && e.soundTranspose != 0 && !(masked && (row.param & 0x0F))) {
-                        int moved = (ins + e.soundTranspose) & 0xFF;
-                        if (moved < 1 || moved > kInstruments)
-                            throw SourceError(
-                                s.line, "sound transpose " + std::to_string(e.soundTranspose) +
-                                            " turns instrument " + std::to_string(ins) + where +
-                                            " into " + std::to_string(moved));
-                    }
-                }
+                if (e.noteTranspose == 0 && e.soundTranspose == 0)
+                    continue;
+                const long number = patternNumber(e.pattern);
+                if (checked.emplace(number, e.noteTranspose, e.soundTranspose).second)
+                    checkTransposes(*patternOf(number), e, s.line);
             }
+    }
+
+    void checkTransposes(const PatternDef& p, const StepEntry& e, int line) const {
+        for (int r = 0; r < kRows; ++r) {
+            const RowDef& row = p.rows[r];
+            auto where = [&] {
+                return " on row " + std::to_string(r) + " of pattern " + q(p.name) + " (line " +
+                       std::to_string(row.line) + ")";
+            };
+            bool masked = row.effect == 10;
+            if (row.note != 0 && !row.rawNote && e.noteTranspose != 0 &&
+                !(masked && (row.param & 0xF0))) {
+                int note = std::int8_t(std::uint8_t((row.note + e.noteTranspose) & 0xFF));
+                if (note == 0)
+                    throw SourceError(line, "note transpose " + std::to_string(e.noteTranspose) +
+                                                " takes " + noteName(row.note) + where() +
+                                                " to B-2, note 0, which means no note");
+                if (note < kLowestNote || note > kHighestNote)
+                    throw SourceError(line, "note transpose " + std::to_string(e.noteTranspose) +
+                                                " takes " + noteName(row.note) + where() +
+                                                " outside C-0..B-6");
+            }
+            int ins = rowInstrument(row);
+            if (ins != 0 && e.soundTranspose != 0 && !(masked && (row.param & 0x0F))) {
+                int moved = (ins + e.soundTranspose) & 0xFF;
+                if (moved < 1 || moved > kInstruments)
+                    throw SourceError(line, "sound transpose " + std::to_string(e.soundTranspose) +
+                                                " turns instrument " + std::to_string(ins) +
+                                                where() + " into " + std::to_string(moved));
+            }
+        }
     }
 
     SongDef& song_;
     SongLayout layout_;
     long tableCount_ = 0;
     long patternCount_ = 0;
-    std::map<std::string, long> patternNumbers_;
     std::set<long> used_;
+    std::vector<int> rowNameSlots_;
 };
 
 } // namespace
 
 std::optional<int> noteNumber(std::string_view text) {
     if (text.size() >= 2 && text[0] == 'n') {
-        auto v = parseInteger(text.substr(1));
-        if (!v || *v == 0 || *v < -128 || *v > 127)
+        auto v = parseInteger(text.substr(1), -128, 127);
+        if (!v || *v == 0)
             return std::nullopt;
         return int(*v);
     }

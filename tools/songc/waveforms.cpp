@@ -1,48 +1,128 @@
 #include "tools/songc/waveforms.h"
 
+#include "tools/common/numbers.h"
+#include "tools/common/quote.h"
+
 #include <cmath>
-#include <cstdint>
-#include <optional>
+#include <string_view>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-std::optional<double> param(const WaveLayer& layer, const std::string& key) {
-    std::optional<double> value;
-    for (const auto& [k, v] : layer.params)
-        if (k == key)
-            value = v;
-    return value;
-}
-
-double paramOr(const WaveLayer& layer, const std::string& key, double fallback) {
-    return param(layer, key).value_or(fallback);
-}
 
 bool isPeriodic(const std::string& kind) {
     return kind == "sine" || kind == "triangle" || kind == "saw" || kind == "square" ||
            kind == "noise";
 }
 
-// Reads "LEVEL/POSITIONS" into its two parts.
-bool envPoint(const std::string& text, double& level, double& count) {
-    size_t slash = text.find('/');
-    if (slash == std::string::npos)
-        return false;
-    char* end = nullptr;
-    std::string a = text.substr(0, slash), b = text.substr(slash + 1);
-    level = std::strtod(a.c_str(), &end);
-    if (a.empty() || *end)
-        return false;
-    count = std::strtod(b.c_str(), &end);
-    return !b.empty() && !*end && count >= 0;
+// The settings of the periodic generators and their ranges. The bounds keep
+// every product and sum finite (layers of the largest amplitude add up far
+// below the range of a double) and the shortest period keeps the phase step
+// finite, so no NaN or infinity reaches the rounding to bytes.
+struct Setting {
+    const char* key;
+    double low, high;
+    double WaveLayer::*value;
+};
+
+constexpr double kLarge = 1000000;
+
+constexpr Setting kSettings[] = {
+    {"amp", -kLarge, kLarge, &WaveLayer::amp}, {"phase", -kLarge, kLarge, &WaveLayer::phase},
+    {"duty", 0, 1, &WaveLayer::duty},          {"decay", 0, kLarge, &WaveLayer::decay},
+    {"attack", 0, kLarge, &WaveLayer::attack},
+};
+constexpr double kShortestPeriod = 0.001;
+
+// Which settings each periodic generator takes.
+bool takes(const std::string& kind, const std::string& key) {
+    if (key == "amp" || key == "decay" || key == "attack")
+        return true;
+    if (kind == "noise")
+        return key == "seed";
+    if (key == "duty")
+        return kind == "square";
+    return key == "period" || key == "cycles" || key == "to" || key == "phase";
 }
 
-bool number(const std::string& text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && !*end;
+// Reads one number of a generator; the error names it as `what`.
+bool readSetting(std::string_view text, double low, double high, const std::string& what,
+                 double& value, std::string& error) {
+    const cli::Number<double> n = cli::readReal(text, low, high, cli::Radix::DecimalOrHex);
+    if (!n.ok()) {
+        error = what + " " + n.error;
+        return false;
+    }
+    value = n.value;
+    return true;
+}
+
+std::string readPeriodic(const std::vector<std::string>& words, WaveLayer& layer) {
+    for (const std::string& word : words) {
+        const size_t eq = word.find('=');
+        if (eq == std::string::npos)
+            return cli::quoted(word) + ": " + layer.kind + " takes key=value settings";
+        const std::string key = word.substr(0, eq);
+        const std::string_view text = std::string_view(word).substr(eq + 1);
+        const std::string what = cli::quoted(key);
+        if (!takes(layer.kind, key))
+            return "unknown setting " + what + " for " + layer.kind;
+        std::string error;
+        if (key == "seed") {
+            const cli::Number<std::int64_t> n =
+                cli::readInteger(text, 0, 4294967295, cli::Radix::DecimalOrHex);
+            if (!n.ok())
+                return what + " " + n.error;
+            layer.seed = std::uint32_t(n.value);
+            continue;
+        }
+        if (key == "period" || key == "cycles" || key == "to") {
+            double v = 0;
+            if (!readSetting(text, kShortestPeriod, kLarge, what, v, error))
+                return error;
+            (key == "period" ? layer.period : key == "cycles" ? layer.cycles : layer.to) = v;
+            continue;
+        }
+        for (const Setting& s : kSettings)
+            if (key == s.key && !readSetting(text, s.low, s.high, what, layer.*s.value, error))
+                return error;
+    }
+    return "";
+}
+
+std::string readRamp(const std::vector<std::string>& words, WaveLayer& layer) {
+    if (words.size() != 2)
+        return "expected: ramp FROM TO";
+    std::string error;
+    if (!readSetting(words[0], -kLarge, kLarge, "ramp FROM", layer.from, error) ||
+        !readSetting(words[1], -kLarge, kLarge, "ramp TO", layer.until, error))
+        return error;
+    return "";
+}
+
+std::string readEnv(const std::vector<std::string>& words, WaveLayer& layer) {
+    if (words.empty())
+        return "expected: env START LEVEL/POSITIONS ...";
+    std::string error;
+    if (!readSetting(words[0], 0, 255, "the start level", layer.start, error))
+        return error;
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& point = words[i];
+        const size_t slash = point.find('/');
+        if (slash == std::string::npos)
+            return cli::quoted(point) + " is not LEVEL/POSITIONS";
+        EnvSegment segment;
+        if (!readSetting(std::string_view(point).substr(0, slash), 0, 255,
+                         "the level in " + cli::quoted(point), segment.level, error))
+            return error;
+        const cli::Number<std::int64_t> n = cli::readInteger(
+            std::string_view(point).substr(slash + 1), 0, 65535, cli::Radix::DecimalOrHex);
+        if (!n.ok())
+            return "the positions in " + cli::quoted(point) + " " + n.error;
+        segment.positions = int(n.value);
+        layer.segments.push_back(segment);
+    }
+    return "";
 }
 
 // Value of a periodic shape at a phase in [0, 1).
@@ -63,16 +143,16 @@ double shape(const std::string& kind, double phase, double duty) {
 
 void addPeriodic(const WaveLayer& layer, std::vector<double>& sum) {
     double n = double(sum.size());
-    double amp = paramOr(layer, "amp", 127);
-    double start = param(layer, "period").value_or(n / paramOr(layer, "cycles", 1));
-    double end = paramOr(layer, "to", start);
-    double duty = paramOr(layer, "duty", 0.5);
-    double decay = paramOr(layer, "decay", 0);
-    double attack = paramOr(layer, "attack", 0);
-    double phase = paramOr(layer, "phase", 0) / 360.0;
+    const double amp = layer.amp;
+    const double start = layer.period.value_or(n / layer.cycles.value_or(1));
+    const double end = layer.to.value_or(start);
+    const double duty = layer.duty;
+    const double decay = layer.decay;
+    const double attack = layer.attack;
+    double phase = layer.phase / 360.0;
     phase -= std::floor(phase);
     // xorshift32: a fixed noise sequence for a given seed.
-    std::uint32_t state = std::uint32_t(paramOr(layer, "seed", 1));
+    std::uint32_t state = layer.seed;
     if (state == 0)
         state = 0x9E3779B9u;
     for (size_t i = 0; i < sum.size(); ++i) {
@@ -152,45 +232,13 @@ bool waveKindKnown(const std::string& kind) {
     return isPeriodic(kind) || kind == "ramp" || kind == "env";
 }
 
-std::string checkWaveLayer(const WaveLayer& layer) {
-    if (isPeriodic(layer.kind)) {
-        if (!layer.positional.empty())
-            return "'" + layer.positional[0] + "': " + layer.kind + " takes key=value settings";
-        static const char* keys[] = {"amp",  "period", "cycles", "to",  "phase",
-                                     "duty", "decay",  "attack", "seed"};
-        for (const auto& [k, v] : layer.params) {
-            bool known = false;
-            for (const char* key : keys)
-                known = known || k == key;
-            if (!known)
-                return "unknown setting '" + k + "' for " + layer.kind;
-            if ((k == "period" || k == "cycles" || k == "to") && !(v > 0))
-                return "'" + k + "' must be above 0";
-            if ((k == "decay" || k == "attack") && v < 0)
-                return "'" + k + "' must not be negative";
-            if (k == "duty" && (v < 0 || v > 1))
-                return "'duty' must be 0..1 (the high part of a cycle)";
-            if (k == "seed" && (v < 0 || v > 4294967295.0 || v != std::floor(v)))
-                return "'seed' must be a whole number 0..4294967295";
-        }
-        return "";
-    }
-    if (!layer.params.empty())
-        return "'" + layer.params[0].first + "=': " + layer.kind + " takes plain values";
-    double a, b;
-    if (layer.kind == "ramp") {
-        if (layer.positional.size() != 2 || !number(layer.positional[0], a) ||
-            !number(layer.positional[1], b))
-            return "expected: ramp FROM TO";
-        return "";
-    }
-    // env LEVEL LEVEL/POSITIONS ...
-    if (layer.positional.empty() || !number(layer.positional[0], a))
-        return "expected: env START LEVEL/POSITIONS ...";
-    for (size_t i = 1; i < layer.positional.size(); ++i)
-        if (!envPoint(layer.positional[i], a, b))
-            return "'" + layer.positional[i] + "' is not LEVEL/POSITIONS";
-    return "";
+std::string readWaveLayer(const std::vector<std::string>& words, WaveLayer& layer) {
+    if (isPeriodic(layer.kind))
+        return readPeriodic(words, layer);
+    for (const std::string& word : words)
+        if (const size_t eq = word.find('='); eq != std::string::npos)
+            return cli::quoted(word.substr(0, eq + 1)) + ": " + layer.kind + " takes plain values";
+    return layer.kind == "ramp" ? readRamp(words, layer) : readEnv(words, layer);
 }
 
 void addWaveLayer(const WaveLayer& layer, std::vector<double>& sum) {
@@ -200,9 +248,7 @@ void addWaveLayer(const WaveLayer& layer, std::vector<double>& sum) {
     }
     size_t n = sum.size();
     if (layer.kind == "ramp") {
-        double from = 0, to = 0;
-        number(layer.positional[0], from);
-        number(layer.positional[1], to);
+        const double from = layer.from, to = layer.until;
         for (size_t i = 0; i < n; ++i)
             sum[i] += n > 1 ? from + (to - from) * double(i) / double(n - 1) : from;
         return;
@@ -210,16 +256,14 @@ void addWaveLayer(const WaveLayer& layer, std::vector<double>& sum) {
     // env: levels 0..255 as the loaded table holds them, stored as level - 128.
     // Position 0 holds the start level; each segment then moves linearly to
     // its level, reaching it on its last position; the last level holds.
-    double level = 0;
-    number(layer.positional[0], level);
+    double level = layer.start;
     size_t i = 0;
     if (n > 0)
         sum[i++] += level - 128;
-    for (size_t p = 1; p < layer.positional.size() && i < n; ++p) {
-        double target = 0, count = 0;
-        envPoint(layer.positional[p], target, count);
-        size_t steps = size_t(count);
-        double from = level;
+    for (size_t p = 0; p < layer.segments.size() && i < n; ++p) {
+        const double target = layer.segments[p].level;
+        const auto steps = size_t(layer.segments[p].positions);
+        const double from = level;
         for (size_t k = 1; k <= steps && i < n; ++k, ++i)
             sum[i] += from + (target - from) * double(k) / double(steps) - 128;
         level = target;

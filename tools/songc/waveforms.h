@@ -4,23 +4,41 @@
 //
 // Only +, -, *, / and floor are used (the sine and the decay are computed
 // here, not taken from the maths library), so a source compiles to the same
-// bytes on every machine.
+// bytes on every machine. Every setting is read into a bounded finite range
+// (see readWaveLayer), so no sum overflows and no NaN reaches the rounding.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
+struct EnvSegment {
+    double level = 0;  // 0..255, reached on the segment's last position
+    int positions = 0; // 0..65535
+};
+
 struct WaveLayer {
-    std::string kind;                                   // sine, triangle, saw, ...
-    std::vector<std::string> positional;                // ramp and env points
-    std::vector<std::pair<std::string, double>> params; // key=value settings
-    int line = 0;
+    std::string kind; // sine, triangle, saw, square, noise, ramp, env
+    // sine, triangle, saw, square, noise: the key=value settings.
+    double amp = 127;
+    std::optional<double> period, cycles, to;
+    double phase = 0; // degrees
+    double duty = 0.5;
+    double decay = 0; // half-life in positions; 0: none
+    double attack = 0;
+    std::uint32_t seed = 1;
+    // ramp FROM TO
+    double from = 0, until = 0;
+    // env START LEVEL/POSITIONS ...
+    double start = 0;
+    std::vector<EnvSegment> segments;
 };
 
 bool waveKindKnown(const std::string& kind);
-// Empty when the layer's settings are valid, else what is wrong with them.
-std::string checkWaveLayer(const WaveLayer& layer);
+// Reads the words after the generator's name into `layer` (whose `kind` is
+// set and known). Returns what is wrong with them, or an empty string.
+std::string readWaveLayer(const std::vector<std::string>& words, WaveLayer& layer);
 // Adds the layer's value at each position 0..sum.size()-1 to `sum`.
 void addWaveLayer(const WaveLayer& layer, std::vector<double>& sum);
 // Rounds half away from zero and clips to -128..127.
