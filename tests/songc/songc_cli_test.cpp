@@ -34,8 +34,9 @@ class SongcCli : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    int run(const std::string& args) {
-        std::string command = "'" + std::string(DERIVAR_SONGC_TOOL) + "' " + args + " >'" +
+    // Runs the program (after `prefix`, a command that starts it) with `args`.
+    int run(const std::string& args, const std::string& prefix = "") {
+        std::string command = prefix + "'" + std::string(DERIVAR_SONGC_TOOL) + "' " + args + " >'" +
                               (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
         int raw = std::system(command.c_str());
         err_ = readText(dir_ / "err");
@@ -104,6 +105,73 @@ TEST_F(SongcCli, UsageErrorsExitTwoAndFileErrorsOne) {
         EXPECT_EQ(run(c.args), c.status);
         EXPECT_EQ(err_.substr(0, err_.find('\n')), c.first);
     }
+}
+
+// A source is read only up to 4 MiB: a larger file is refused before it is
+// read, and an endless input once it passes the limit.
+TEST_F(SongcCli, ASourceIsAtMostFourMiB) {
+    constexpr size_t kLimit = size_t(4) << 20;
+    // Exactly 4 MiB: the song, then comment lines to fill it.
+    std::string text = kGood;
+    const std::string filler = "# " + std::string(60, '-') + "\n";
+    while (text.size() + filler.size() <= kLimit)
+        text += filler;
+    text += "#" + std::string(kLimit - text.size() - 2, '.') + "\n";
+    ASSERT_EQ(text.size(), kLimit);
+    std::ofstream(dir_ / "full.song") << text;
+    EXPECT_EQ(run(p("full.song") + " -o " + p("m.mod")), 0) << err_;
+    EXPECT_EQ(readText(dir_ / "m.mod").size(), compileSong(kGood).module.size());
+
+    std::ofstream(dir_ / "over.song") << text << "\n";
+    EXPECT_EQ(run(p("over.song") + " -o " + p("n.mod")), 1);
+    EXPECT_EQ(err_, "derivar-songc: cannot read '" + (dir_ / "over.song").string() +
+                        "': larger than 4 MiB\n");
+    EXPECT_FALSE(fs::exists(dir_ / "n.mod"));
+
+    EXPECT_EQ(run("/dev/zero -o " + p("z.mod")), 1);
+    EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/zero': larger than 4 MiB\n");
+    EXPECT_EQ(run("/dev/stdin -o " + p("y.mod") + " < /dev/zero"), 1);
+    EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/stdin': larger than 4 MiB\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Under a cap on address space (prlimit, from util-linux) the program ends
+// with one line and status 1, never an abort: an endless input stops at the
+// size limit, and a compile that needs more memory than it may have says so.
+// AddressSanitizer reserves terabytes of address space, so not there.
+TEST_F(SongcCli, UnderAMemoryCapItFailsWithOneLine) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer cannot run under an address-space cap";
+    if (std::system("prlimit --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no prlimit";
+    EXPECT_EQ(run("/dev/zero -o " + p("z.mod"), "prlimit --as=1000000000 "), 1);
+    EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/zero': larger than 4 MiB\n");
+
+    // 65535 patterns and steps: some 50 MB to compile, well over the cap.
+    std::ofstream big(dir_ / "big.song");
+    big << "table w sine\nsynth a\n  wave w\nend\n";
+    for (int i = 0; i < 65535; ++i)
+        big << "pattern p" << i << "\n  C-3 a | --- *15\nend\n";
+    big << "steps\n";
+    for (int i = 0; i < 65535; ++i)
+        big << "  p" << i << " | p0 | p0 | p0\n";
+    big << "end\n";
+    big.close();
+    EXPECT_EQ(run(p("big.song") + " -o " + p("big.mod")), 0) << err_;
+    EXPECT_EQ(run(p("big.song") + " -o " + p("capped.mod"), "prlimit --as=24000000 "), 1);
+    EXPECT_EQ(err_, "derivar-songc: out of memory\n");
+    EXPECT_FALSE(fs::exists(dir_ / "capped.mod"));
 }
 
 } // namespace
