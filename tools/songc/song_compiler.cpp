@@ -905,7 +905,7 @@ class Writer {
             const PatternDef& p = song_.patterns[i];
             const long number = long(i + 1);
             const bool leftOut = number > patternCount_;
-            if (leftOut || !used_.count(number)) {
+            if (leftOut || !used_[size_t(number)]) {
                 if (++unused <= kMostUnusedWarnings)
                     warnings.push_back("line " + std::to_string(p.line) + ": pattern " + q(p.name) +
                                        " is not used by any step" +
@@ -1117,15 +1117,20 @@ class Writer {
                                                                     : nullptr;
     }
 
+    // Turns every step's pattern name into its number, once, and notes
+    // which patterns the steps use.
     void resolvePatterns() {
-        for (const StepDef& s : song_.steps)
-            for (const StepEntry& e : s.voices) {
+        used_.assign(song_.patterns.size() + 1, false);
+        for (StepDef& s : song_.steps)
+            for (StepEntry& e : s.voices) {
                 long n = patternNumber(e.pattern);
                 if (!patternOf(n))
                     throw SourceError(s.line, "there is no pattern " + std::to_string(n) +
                                                   " (patterns are numbered 1.." +
                                                   std::to_string(song_.patterns.size()) + ")");
-                used_.insert(n);
+                e.pattern.name.clear();
+                e.pattern.number = n;
+                used_[size_t(n)] = true;
                 patternCount_ = std::max(patternCount_, n);
             }
     }
@@ -1168,12 +1173,15 @@ class Writer {
     // Jumps must land inside the song: the player's wrap test only catches
     // a step equal to the step count. Patterns no step plays are not checked.
     void checkSteps() const {
-        for (long number : used_)
-            for (const RowDef& row : patternOf(number)->rows)
+        for (size_t number = 1; number < used_.size(); ++number) {
+            if (!used_[number])
+                continue;
+            for (const RowDef& row : song_.patterns[number - 1].rows)
                 if (row.effect == 7 && rowParam(row) >= long(song_.steps.size()))
                     throw SourceError(row.line, "jump to step " + std::to_string(rowParam(row)) +
                                                     ", but the song has " +
                                                     std::to_string(song_.steps.size()) + " steps");
+        }
     }
 
     // Transposes must keep notes inside the period table and instruments
@@ -1226,7 +1234,7 @@ class Writer {
     SongLayout layout_;
     long tableCount_ = 0;
     long patternCount_ = 0;
-    std::set<long> used_;
+    std::vector<bool> used_; // by pattern number
     std::vector<int> rowNameSlots_;
 };
 
