@@ -298,17 +298,6 @@ bool SongModule::lfoParams(std::int16_t number, std::uint8_t* table, std::uint16
     return true;
 }
 
-bool SongModule::egParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
-                          std::uint8_t* speed) const {
-    const SynthSettings* s = synthOf(*this, number);
-    if (s == nullptr)
-        return false;
-    *table = s->egTable;
-    *length = s->egLength;
-    *speed = s->egSpeed;
-    return true;
-}
-
 bool SongModule::fxParams(std::int16_t number, std::uint8_t* waveformTable,
                           std::uint8_t* param) const {
     const SynthSettings* s = synthOf(*this, number);
@@ -316,17 +305,6 @@ bool SongModule::fxParams(std::int16_t number, std::uint8_t* waveformTable,
         return false;
     *waveformTable = s->waveformTable;
     *param = s->fxParam;
-    return true;
-}
-
-bool SongModule::modParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
-                           std::uint8_t* speed) const {
-    const SynthSettings* s = synthOf(*this, number);
-    if (s == nullptr)
-        return false;
-    *table = s->modTable;
-    *length = s->modLength;
-    *speed = s->modSpeed;
     return true;
 }
 
@@ -340,17 +318,5 @@ bool SongModule::modulatorModes(std::int16_t number, std::uint8_t* adsr, std::ui
     *eg = s->egMode;
     *fx = s->fxType;
     *mod = s->modMode;
-    return true;
-}
-
-bool SongModule::modulatorDelays(std::int16_t number, std::uint8_t* eg, std::uint8_t* lfo,
-                                 std::uint8_t* fx, std::uint8_t* mod) const {
-    const SynthSettings* s = synthOf(*this, number);
-    if (s == nullptr)
-        return false;
-    *eg = s->egDelay;
-    *lfo = s->lfoDelay;
-    *fx = s->fxDelay;
-    *mod = s->modDelay;
     return true;
 }

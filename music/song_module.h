@@ -145,15 +145,9 @@ class SongModule {
                     std::uint8_t* speed) const;
     bool lfoParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
                    std::uint8_t* speed, std::uint8_t* depth) const;
-    bool egParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
-                  std::uint8_t* speed) const;
     bool fxParams(std::int16_t number, std::uint8_t* waveformTable, std::uint8_t* param) const;
-    bool modParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
-                   std::uint8_t* speed) const;
     bool modulatorModes(std::int16_t number, std::uint8_t* adsr, std::uint8_t* lfo,
                         std::uint8_t* eg, std::uint8_t* fx, std::uint8_t* mod) const;
-    bool modulatorDelays(std::int16_t number, std::uint8_t* eg, std::uint8_t* lfo, std::uint8_t* fx,
-                         std::uint8_t* mod) const;
     // The instrument record for number 1..15, or null.
     const Instrument* instrument(std::int16_t number) const;
 
