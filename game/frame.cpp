@@ -5,34 +5,19 @@
 
 namespace {
 
-FrameDrawer* drawer = nullptr;
+// Stands in when no drawer is bound: the simulator and the rule tests run the
+// same frame routine without a picture.
+class NullFrameDrawer final : public FrameDrawer {
+  public:
+    void drawWell() override {}
+    void drawBoard() override {}
+    void drawPieceCell(std::int32_t, std::int32_t, float, std::uint8_t) override {}
+    void drawAttractScreen() override {}
+    void drawScorePanel() override {}
+};
 
-void drawWell() {
-    if (drawer) {
-        drawer->drawWell();
-    }
-}
-void drawBoard() {
-    if (drawer) {
-        drawer->drawBoard();
-    }
-}
-void drawPieceCell(std::int32_t column, std::int32_t row, float fallAccumulator,
-                   std::uint8_t colour) {
-    if (drawer) {
-        drawer->drawPieceCell(column, row, fallAccumulator, colour);
-    }
-}
-void drawAttractScreen() {
-    if (drawer) {
-        drawer->drawAttractScreen();
-    }
-}
-void drawScorePanel() {
-    if (drawer) {
-        drawer->drawScorePanel();
-    }
-}
+NullFrameDrawer nullDrawer;
+FrameDrawer* drawer = &nullDrawer;
 
 struct Offset {
     int dx, dy;
@@ -94,8 +79,8 @@ void raiseSpeed(std::int32_t score) {
 
 FrameDrawer* bindFrameDrawer(FrameDrawer* next) {
     FrameDrawer* previous = drawer;
-    drawer = next;
-    return previous;
+    drawer = next != nullptr ? next : &nullDrawer;
+    return previous == &nullDrawer ? nullptr : previous;
 }
 
 void gameFrame() {
@@ -104,7 +89,7 @@ void gameFrame() {
     } else {
         attractFrame();
     }
-    drawScorePanel();
+    drawer->drawScorePanel();
     // Input is read last, so a key acts on the next frame.
     handleInput();
 }
@@ -137,9 +122,9 @@ void handleInput() {
 }
 
 void attractFrame() {
-    drawWell();
-    drawBoard();
-    drawAttractScreen();
+    drawer->drawWell();
+    drawer->drawBoard();
+    drawer->drawAttractScreen();
 }
 
 void playingFrame() {
@@ -151,8 +136,8 @@ void playingFrame() {
     } else {
         searchRows = stepPiece();
     }
-    drawWell();
-    drawBoard();
+    drawer->drawWell();
+    drawer->drawBoard();
     // After the board is drawn, so rows completed this frame are seen full once.
     if (searchRows) {
         findFullRow();
@@ -178,7 +163,7 @@ bool stepPiece() {
 
     for (int cell = 0; cell < 4; ++cell) {
         const Offset o = cellOf(PieceTable, p.shape, p.rotation, cell);
-        drawPieceCell(p.column + o.dx, p.row + o.dy, p.fallAccumulator, p.colour);
+        drawer->drawPieceCell(p.column + o.dx, p.row + o.dy, p.fallAccumulator, p.colour);
         if (due && p.row + o.dy >= kRows - 1) {
             landed = true;
         }

@@ -1,8 +1,9 @@
 // The seam between the game rules and whatever draws them.
 //
-// gameFrame() calls these five operations in the order the rules require; the
-// game binds its GL renderer, the simulator and the tests bind nothing (draws
-// are dropped) or a recorder. Called on the window thread only.
+// gameFrame() calls these five operations in the order the rules require. The
+// game binds its GL renderer; the simulator binds nothing, which leaves the
+// do-nothing drawer in place; the tests bind a recorder. Called on the window
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,8 @@ class FrameDrawer {
     virtual void drawScorePanel() = 0;
 };
 
-// Binds the drawer used by gameFrame(); nullptr drops every draw. Returns the
-// previous one.
+// Binds the drawer used by gameFrame() and returns the one bound before.
+// nullptr binds a drawer that does nothing (the state at program start), so
+// the frame routine never checks; a previous drawer reported as nullptr is
+// that one, and binding it back restores it.
 FrameDrawer* bindFrameDrawer(FrameDrawer* drawer);

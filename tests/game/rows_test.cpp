@@ -228,13 +228,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DrawOrderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameTest, WithNoDrawerBoundDrawsAreDropped) {
-    bindFrameDrawer(nullptr);
+    EXPECT_EQ(bindFrameDrawer(nullptr), &drawer);
     startGame();
     gameFrame();
     game.playing = false;
     gameFrame();
     EXPECT_TRUE(drawer.calls.empty());
     EXPECT_EQ(game.piece.row, 1);
+    // The do-nothing drawer is reported as none; binding a drawer again
+    // replaces it.
+    EXPECT_EQ(bindFrameDrawer(&drawer), nullptr);
+    gameFrame();
+    EXPECT_EQ(drawer.calls, (std::vector<std::string>{"well", "board", "attract", "score"}));
 }
 
 } // namespace
