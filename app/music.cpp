@@ -1,6 +1,5 @@
 #include "app/music.h"
 
-#include "music/audio_stream.h"
 #include "music/tune_player.h"
 #include "platform/message_box.h"
 
@@ -20,7 +19,7 @@ void reportMusicFailure(const char* text) {
 }
 } // namespace
 
-void startMusicPlayer(void* window, platform::AudioSystem& audio, EmbeddedResource module) {
+void startMusicPlayer(platform::AudioSystem& audio, EmbeddedResource module) {
     stopMusicPlayer();
     // The executable's bytes are read-only and loading rewrites them in
     // place: the song gets its own copy.
@@ -33,7 +32,7 @@ void startMusicPlayer(void* window, platform::AudioSystem& audio, EmbeddedResour
         songBytes.clear();
         return;
     }
-    player = std::make_unique<TunePlayer>(song.get(), window, true, &audio);
+    player = std::make_unique<TunePlayer>(song.get(), true, audio);
     if (player->start() != 0)
         reportMusicFailure("Direct-X error");
 }
@@ -41,8 +40,7 @@ void startMusicPlayer(void* window, platform::AudioSystem& audio, EmbeddedResour
 void stopMusicPlayer() {
     if (player) {
         player->stop();
-        const AudioStream* stream = player->mixer()->stream();
-        const std::uint64_t underruns = stream != nullptr ? stream->underruns() : 0;
+        const std::uint64_t underruns = player->underruns();
         if (underruns != 0)
             std::fprintf(stderr, "derivar: audio underruns: %" PRIu64 "\n", underruns);
         player.reset();

@@ -11,11 +11,11 @@ class SongModule;
 class TunePlayer;
 
 // Stops any music first, then loads `module` (a copy: loading changes the
-// bytes) and starts a stereo player on `audio` for `window`. A module that
-// does not load shows "No RV module" and no player is made; a player that
-// does not start shows "Direct-X error" and stays, silent, until
-// stopMusicPlayer(). Either way the game goes on.
-void startMusicPlayer(void* window, platform::AudioSystem& audio, EmbeddedResource module);
+// bytes) and starts a stereo player on `audio`. A module that does not load
+// shows "No RV module" and no player is made; a player that does not start
+// shows "Direct-X error" and stays, silent, until stopMusicPlayer(). Either
+// way the game goes on.
+void startMusicPlayer(platform::AudioSystem& audio, EmbeddedResource module);
 // Stops and releases the player (worker joined, timer killed, device
 // released), then the song. Prints the device's underrun count on stderr
 // when it is not zero. Safe to repeat.

@@ -5,9 +5,9 @@
 #include "platform/audio_device.h"
 
 // The game's music: the embedded song on the system's audio device, from the
-// window's creation until quit.
-void startMusic(platform::Window* window) {
-    startMusicPlayer(window, platform::sdlAudioSystem(), embeddedSong());
+// window's creation until quit. The device is not tied to the window.
+void startMusic(platform::Window*) {
+    startMusicPlayer(platform::sdlAudioSystem(), embeddedSong());
 }
 
 void stopMusic() {

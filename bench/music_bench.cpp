@@ -8,12 +8,13 @@
 //                                else: the driver for instruction counts, e.g.
 //                                valgrind --tool=callgrind music_bench --once song
 //
-// The song runs exactly as the music worker does: one TunePlayer::tick, then
-// one Mixer::mixChunk, per 20 ms chunk. The minimal loop mixes four looping
+// The song runs exactly as the music worker does: Sequencer::renderChunk, one
+// tick then one chunk mixed, per 20 ms chunk (through derivar-song's offline
+// render). The minimal loop mixes four looping
 // channels with the same fetch (double accumulator and step, volume shift,
 // running sums) and nothing else: no sequencer, no overlay, no routing.
 #include "assets/resources.h"
-#include "music/tune_player.h"
+#include "tools/song/song_tool.h"
 #include "tools/songc/song_compiler.h"
 
 #include <algorithm>
@@ -24,8 +25,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kChunksPerSecond = 50;
 
 // About 150 s: 78 steps of 16 rows at 6 ticks, every voice busy, every
 // modulator running somewhere.
@@ -128,18 +127,11 @@ struct Checksum : MixOutput {
     }
 };
 
-std::uint32_t renderSong(std::vector<std::uint8_t> image, int chunks) {
-    SongModule song(image.data(), image.size());
-    TunePlayer player(&song, nullptr, true);
-    if (player.prepare() != 0) {
+std::uint32_t renderStereo(std::vector<std::uint8_t> image, int chunks) {
+    Checksum out;
+    if (renderSong(image, std::uint64_t(chunks), true, out) != 0) {
         std::fprintf(stderr, "music_bench: the song does not load\n");
         return 0;
-    }
-    Checksum out;
-    player.mixer()->setOutput(&out);
-    for (int c = 0; c < chunks; ++c) {
-        player.tick();
-        player.mixer()->mixChunk();
     }
     return out.sum;
 }
@@ -241,9 +233,9 @@ int main(int argc, char** argv) {
         const std::string what = argv[2];
         volatile std::uint32_t sink = 0;
         if (what == "song")
-            sink = renderSong(longSong(), chunks);
+            sink = renderStereo(longSong(), chunks);
         else if (what == "embedded")
-            sink = renderSong(embedded(), chunks);
+            sink = renderStereo(embedded(), chunks);
         else if (what == "minimal")
             sink = renderMinimal(chunks);
         else
@@ -257,7 +249,7 @@ int main(int argc, char** argv) {
     const int chunks = 150 * kChunksPerSecond;
     const double audio = double(chunks) / kChunksPerSecond;
     const int runs = 7;
-    const double songCpu = bestSeconds(runs, [&] { return renderSong(song, chunks); });
+    const double songCpu = bestSeconds(runs, [&] { return renderStereo(song, chunks); });
     const double minimalCpu = bestSeconds(runs, [&] { return renderMinimal(chunks); });
     std::printf("best of %d runs, one thread, CPU time\n", runs);
     report("2.5-minute song", audio, songCpu);
@@ -265,7 +257,7 @@ int main(int argc, char** argv) {
     std::printf("song / minimal loop: %.2fx the time\n", songCpu / minimalCpu);
     const std::vector<std::uint8_t> game = embedded();
     if (!game.empty()) {
-        const double gameCpu = bestSeconds(runs, [&] { return renderSong(game, chunks); });
+        const double gameCpu = bestSeconds(runs, [&] { return renderStereo(game, chunks); });
         report("embedded song", audio, gameCpu);
         std::printf("embedded / minimal loop: %.2fx the time\n", gameCpu / minimalCpu);
     } else {

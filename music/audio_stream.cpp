@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-AudioStream::AudioStream(platform::AudioSystem& audio, void* window)
-    : audio_(audio), window_(window) {}
+AudioStream::AudioStream(platform::AudioSystem& audio) : audio_(audio) {}
 
 AudioStream::~AudioStream() {
     close();
@@ -27,11 +26,10 @@ bool AudioStream::open(bool stereo) {
         close();
         return false;
     }
-    const bool cooperative =
-        device_->setCooperativeLevel(static_cast<platform::Window*>(window_), true);
+    const bool cooperative = device_->setCooperativeLevel(true);
     primary_ = device_->createPrimaryBuffer();
     if (!primary_) {
-        // Taken for the window but with no way to set a format: the music
+        // Granted to this program but with no way to set a format: the music
         // runs, unheard.
         if (cooperative)
             return true;

@@ -1,6 +1,7 @@
 // The mixer's device side: the output device, its format and the 32768-byte
 // looping stream (the ring) the mixed chunks are written into, one after the
-// other, as fast as the device plays them.
+// other, as fast as the device plays them. It is the MixOutput the music
+// worker's mixer submits to.
 //
 // Output format: 8-bit unsigned PCM (128 = silence), 44100 frames per second,
 // stereo interleaved left first (or mono).
@@ -25,9 +26,8 @@ inline constexpr int kRingPollMs = 10;
 
 class AudioStream : public MixOutput {
   public:
-    // `audio` provides the device and must outlive this object; `window` is
-    // the window the device is taken for.
-    AudioStream(platform::AudioSystem& audio, void* window);
+    // `audio` provides the device and must outlive this object.
+    explicit AudioStream(platform::AudioSystem& audio);
     ~AudioStream() override;
     AudioStream(const AudioStream&) = delete;
     AudioStream& operator=(const AudioStream&) = delete;
@@ -35,8 +35,8 @@ class AudioStream : public MixOutput {
     // Opens the device, sets its format and starts the ring playing, filled
     // with silence, with the write cursor at 0. False when the device or the
     // ring cannot be had; all that was made is released again. When the
-    // device offers no primary buffer but did accept the window, the stream
-    // opens without a ring and submit() drops every chunk.
+    // device offers no primary buffer but did grant exclusive use, the
+    // stream opens without a ring and submit() drops every chunk.
     bool open(bool stereo);
     // Stops and releases the buffers and the device; safe to repeat.
     void close();
@@ -65,7 +65,6 @@ class AudioStream : public MixOutput {
     bool pollWaitStopped();
 
     platform::AudioSystem& audio_;
-    void* window_;
     platform::WaveFormat waveFormat_;
     std::unique_ptr<platform::SoundBuffer> primary_;
     std::unique_ptr<platform::SoundBuffer> stream_;

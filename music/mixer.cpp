@@ -1,6 +1,5 @@
 #include "music/mixer.h"
 
-#include "music/audio_stream.h"
 #include "music/song_module.h"
 
 #include <algorithm>
@@ -113,9 +112,7 @@ void finishChunk(const std::int32_t* sumL, const std::int32_t* sumR, bool stereo
 
 } // namespace
 
-Mixer::Mixer(SongModule* song, void* window, platform::AudioSystem* audio)
-    : song_(song), window_(window),
-      stream_(audio != nullptr ? std::make_unique<AudioStream>(*audio, window) : nullptr) {}
+Mixer::Mixer(const SongModule* song) : song_(song) {}
 
 Mixer::~Mixer() {
     close();
@@ -130,16 +127,10 @@ bool Mixer::open(std::int16_t count, bool stereo) {
     channels_ = std::make_unique<MixChannel[]>(std::size_t(count));
     mixBuffer_ = std::make_unique<std::uint8_t[]>(kMixBufferSize);
     std::memset(mixBuffer_.get(), 128, kMixBufferSize);
-    if (stream_ && !stream_->open(stereo)) {
-        close();
-        return false;
-    }
     return true;
 }
 
 void Mixer::close() {
-    if (stream_)
-        stream_->close();
     channels_.reset();
     mixBuffer_.reset();
     channelCount_ = 0;
@@ -262,8 +253,6 @@ bool Mixer::mixChunk() {
 }
 
 void Mixer::submit(const std::uint8_t* bytes, std::uint32_t count) {
-    if (stream_)
-        stream_->submit(bytes, count);
-    else if (output_ != nullptr)
+    if (output_ != nullptr)
         output_->submit(bytes, count);
 }

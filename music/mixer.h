@@ -3,31 +3,23 @@
 // routing, mixed into one 8-bit unsigned stream at 44100 frames per second.
 //
 // The sequencer and the synth engine steer the channels between chunks;
-// mixChunk() renders 882 frames (20 ms) and hands the bytes to submit().
+// mixChunk() renders 882 frames (20 ms) and submit() hands the bytes to the
+// MixOutput bound with setOutput(): the device's ring in the game
+// (music/audio_stream.h), a file or a buffer offline. The mixer itself knows
+// no device and no thread.
 //
-// A mixer made with an AudioSystem has a device side (music/audio_stream.h):
-// open() opens the output device and its ring after the channels, close()
-// releases them before the channels, and submit() writes each chunk into the
-// ring, waiting for room. A mixer made without one (tools and tests that
-// render offline) forwards each chunk to the MixOutput bound with
-// setOutput() instead.
-//
-// Thread rules: open() and close() run on the controlling thread while no
-// worker runs. All channel operations, mixChunk() and submit() run on one
-// thread at a time (the music worker, or the caller of an offline render);
-// there are no locks.
+// Thread rules: open() and close() run while nothing mixes. All channel
+// operations, mixChunk() and submit() run on one thread at a time (the music
+// worker, or the caller of an offline render); there are no locks.
 //
 // Channel operations take the channel index as int16 and return false, doing
 // nothing, for an index outside 0..count-1.
 #pragma once
 
-#include "platform/audio_device.h"
-
 #include <cstdint>
 #include <memory>
 
 class SongModule;
-class AudioStream;
 
 inline constexpr int kMixRate = 44100;
 inline constexpr int kChunkFrames = 882;
@@ -58,20 +50,16 @@ struct MixChannel {
 
 class Mixer {
   public:
-    // `window` is the window the audio device is taken for; `audio`, when
-    // given, is where open() gets the device (it must outlive the mixer).
-    Mixer(SongModule* song, void* window, platform::AudioSystem* audio = nullptr);
+    // Instruments are looked up in `song`, which must outlive the mixer.
+    explicit Mixer(const SongModule* song);
     virtual ~Mixer();
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    // Makes `count` channels (at least 1) and the mix buffer, then, with an
-    // audio system, opens the device side (AudioStream::open). Anything open
-    // before is released first. False when there is no song, count < 1, or
-    // the device side does not open; what was made is then released again.
+    // Makes `count` channels (at least 1) and the mix buffer. Anything open
+    // before is released first. False when there is no song or count < 1.
     bool open(std::int16_t count, bool stereo);
-    // Releases the device side, the channels and the mix buffer; safe to
-    // repeat.
+    // Releases the channels and the mix buffer; safe to repeat.
     void close();
 
     // Starts an instrument (1..15) on a channel at `frequency` Hz (below 1
@@ -95,17 +83,13 @@ class Mixer {
     // Renders one chunk of 882 frames and submits it (1764 bytes stereo, 882
     // mono). False, with nothing rendered, when the mixer is not open.
     bool mixChunk();
-    // Writes a finished chunk into the device's ring (waiting for room) when
-    // the mixer has a device side, else hands it to the bound output, if any.
-    virtual void submit(const std::uint8_t* bytes, std::uint32_t count);
+    // Hands a finished chunk to the bound output, if any; a device's ring
+    // may make this wait for room.
+    void submit(const std::uint8_t* bytes, std::uint32_t count);
 
     // The output that receives submitted chunks; null drops them.
     void setOutput(MixOutput* output) { output_ = output; }
 
-    // The device side; null for a mixer made without an audio system.
-    AudioStream* stream() { return stream_.get(); }
-
-    void* window() const { return window_; }
     std::int16_t channelCount() const { return channelCount_; }
     bool stereo() const { return stereo_; }
     // The channel with this index, or null.
@@ -114,12 +98,10 @@ class Mixer {
   private:
     MixChannel* at(std::int16_t index);
 
-    SongModule* song_;
-    void* window_;
+    const SongModule* song_;
     std::int16_t channelCount_ = 0;
     bool stereo_ = false;
     std::unique_ptr<MixChannel[]> channels_;
     std::unique_ptr<std::uint8_t[]> mixBuffer_;
     MixOutput* output_ = nullptr;
-    std::unique_ptr<AudioStream> stream_;
 };

@@ -22,7 +22,7 @@
 
 // Results of SongModule::load(). The refusals of an image that is too short
 // for what it declares start at 4 so that they never collide with the player
-// start's own results (2: no audio output, 3: no mixer or timer).
+// start's own results (2: no audio output, 3: no timer or worker).
 inline constexpr int kLoadOk = 0;
 inline constexpr int kLoadNotV3 = 1;         // not a "V.3" module after retag and conversion
 inline constexpr int kLoadShortHeader = 4;   // too small for the header and the 15 records

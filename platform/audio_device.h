@@ -1,15 +1,17 @@
-// The audio output device: an output device opened for the game window, a
+// The audio output device: an output device taken for this program's use, a
 // primary buffer that sets the device's format, and a looping stream buffer
 // (a ring of bytes) that the device plays round and round at a steadily
 // advancing play position whether or not new bytes were written.
 //
-// Used by the mixer's device side (music/mixer.cpp): Mixer::open walks
-// AudioSystem::openDevice, AudioDevice::setCooperativeLevel,
+// Used by the mixer's device side (music/audio_stream.cpp): AudioStream::open
+// walks AudioSystem::openDevice, AudioDevice::setCooperativeLevel,
 // createPrimaryBuffer, SoundBuffer::setFormat and play, createStreamBuffer,
-// the prefill lock and the stream's play; Mixer::submit reads the play cursor
-// and writes each chunk with lock/unlock; Mixer::close stops and releases
-// (destroys) the buffers, then the device. The game uses the SDL
-// implementation (sdlAudioSystem()); tests use platform/fake_audio.h.
+// the prefill lock and the stream's play; AudioStream::submit reads the play
+// cursor and writes each chunk with lock/unlock; AudioStream::close stops and
+// releases (destroys) the buffers, then the device. The music player
+// (music/tune_player.cpp) takes its periodic timer from startTimer. The game
+// uses the SDL implementation (sdlAudioSystem()); tests use
+// platform/fake_audio.h.
 //
 // Thread rules: everything here is called by one thread at a time. The
 // window thread opens and closes; in between, the music worker alone calls
@@ -24,8 +26,6 @@
 #include <memory>
 
 namespace platform {
-
-struct Window;
 
 // 8-bit unsigned PCM (128 = silence), interleaved left first.
 struct WaveFormat {
@@ -98,8 +98,10 @@ class AudioDevice {
   public:
     virtual ~AudioDevice() = default; // release
 
-    // Takes the device for `window`'s use, exclusively when asked.
-    virtual bool setCooperativeLevel(Window* window, bool exclusive) = 0;
+    // Takes the device for this program's use, exclusively when asked. The
+    // device needs no window here; a system whose device is tied to one
+    // would get it through this interface as a typed handle.
+    virtual bool setCooperativeLevel(bool exclusive) = 0;
     // Null when the buffer cannot be made; for the stream, also when the
     // device refuses the format.
     virtual std::unique_ptr<SoundBuffer> createPrimaryBuffer() = 0;

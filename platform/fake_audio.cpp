@@ -103,7 +103,7 @@ class FakeDevice : public platform::AudioDevice {
         system_.adjustLive(-1);
     }
 
-    bool setCooperativeLevel(platform::Window*, bool exclusive) override {
+    bool setCooperativeLevel(bool exclusive) override {
         system_.record(std::string("setCooperativeLevel") + (exclusive ? " exclusive" : ""));
         return !system_.fails("setCooperativeLevel");
     }

@@ -189,10 +189,9 @@ class SdlAudioDevice : public AudioDevice {
   public:
     ~SdlAudioDevice() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
-    bool setCooperativeLevel(Window* window, bool) override {
-        window_ = window;
-        return true;
-    }
+    // SDL has no levels of use to ask for: the stream buffer opens the
+    // device for this program as it is.
+    bool setCooperativeLevel(bool) override { return true; }
 
     std::unique_ptr<SoundBuffer> createPrimaryBuffer() override {
         return std::make_unique<SdlPrimaryBuffer>(format_);
@@ -209,7 +208,6 @@ class SdlAudioDevice : public AudioDevice {
     }
 
   private:
-    Window* window_ = nullptr;
     WaveFormat format_;
 };
 

@@ -23,7 +23,7 @@ struct MusicStartTest : ::testing::Test {
     void SetUp() override { fake_platform::reset(); }
     void TearDown() override { stopMusicPlayer(); }
 
-    void start() { startMusicPlayer(nullptr, audio, {module.data(), module.size()}); }
+    void start() { startMusicPlayer(audio, {module.data(), module.size()}); }
     const std::vector<fake_platform::ShownBox>& boxes() { return fake_platform::state().boxes; }
 };
 
@@ -67,7 +67,7 @@ TEST_F(MusicStartTest, ARejectedModuleSaysNoRvModuleAndMakesNoPlayer) {
     for (const auto& bytes : rejected) {
         SCOPED_TRACE(bytes.size());
         fake_platform::reset();
-        startMusicPlayer(nullptr, audio, {bytes.data(), bytes.size()});
+        startMusicPlayer(audio, {bytes.data(), bytes.size()});
         expectOneMusicBox(boxes(), "No RV module");
         EXPECT_EQ(currentSong(), nullptr);
         EXPECT_EQ(currentPlayer(), nullptr);
@@ -82,7 +82,7 @@ TEST_F(MusicStartTest, AnyStartFailureSaysDirectXErrorOnceAndTheGameGoesOn) {
         fake_platform::reset();
         FakeAudioSystem failing;
         failing.failing.insert(step);
-        startMusicPlayer(nullptr, failing, {module.data(), module.size()});
+        startMusicPlayer(failing, {module.data(), module.size()});
         expectOneMusicBox(boxes(), "Direct-X error");
         // The silent player stays until the music stops.
         ASSERT_NE(currentPlayer(), nullptr);

@@ -1,7 +1,6 @@
 // The player thread on the fake audio system: start and its result codes,
 // the worker streaming the same bytes as the offline render, and stop ending
 // the worker promptly even when the device never plays.
-#include "music/audio_stream.h"
 #include "music/tune_player.h"
 #include "platform/fake_audio.h"
 #include "tools/song/song_tool.h"
@@ -33,7 +32,7 @@ struct PlayerTest : ::testing::Test {
     void make(std::vector<std::uint8_t> bytes) {
         image = std::move(bytes);
         song = std::make_unique<SongModule>(image.data(), image.size());
-        player = std::make_unique<TunePlayer>(song.get(), nullptr, true, &audio);
+        player = std::make_unique<TunePlayer>(song.get(), true, audio);
     }
     void SetUp() override { make(image); }
 
@@ -127,14 +126,18 @@ TEST_F(PlayerTest, AStoppedPlayerDoesNotPlayAgain) {
 }
 
 struct StartFailure {
-    const char* failing; // fake step that fails; empty: the song is not a module
+    const char* failing; // fake step that fails; empty or "cut": the song is not a module
     int code;
 };
 
 TEST_F(PlayerTest, StartFailuresGiveTheirCodesAndStopReleasesEverything) {
     const StartFailure cases[] = {
-        {"", 1},           {"openDevice", 2}, {"setCooperativeLevel", 2}, {"createStreamBuffer", 2},
-        {"startTimer", 3},
+        {"", kLoadNotV3},
+        {"cut", kLoadShortHeader},
+        {"openDevice", kStartOpenFailed},
+        {"setCooperativeLevel", kStartOpenFailed},
+        {"createStreamBuffer", kStartOpenFailed},
+        {"startTimer", kStartTimerFailed},
     };
     for (const StartFailure& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -142,32 +145,19 @@ TEST_F(PlayerTest, StartFailuresGiveTheirCodesAndStopReleasesEverything) {
         std::vector<std::uint8_t> bytes = audioTestSong();
         if (*c.failing == '\0')
             bytes[28] = '1'; // "V.1": not a module this player reads
+        else if (std::string(c.failing) == "cut")
+            bytes.resize(100); // not even the header and the records
         else
             fake.failing.insert(c.failing);
         SongModule s(bytes.data(), bytes.size());
-        TunePlayer p(&s, nullptr, true, &fake);
+        TunePlayer p(&s, true, fake);
         EXPECT_EQ(p.start(), c.code);
         EXPECT_FALSE(p.running());
         EXPECT_EQ(p.stop(), 0);
         EXPECT_EQ(fake.liveObjects(), 0);
-        EXPECT_EQ(fake.countCalls("lock"), c.code == 3 ? 1 : 0) << "only the prefill is written";
+        EXPECT_EQ(fake.countCalls("lock"), c.code == kStartTimerFailed ? 1 : 0)
+            << "only the prefill is written";
     }
-}
-
-TEST_F(PlayerTest, WithoutADeviceSideTheWorkerFeedsTheBoundOutput) {
-    // A player made without an audio system runs on the system's timer and
-    // hands chunks to the mixer's output: the same bytes again.
-    std::vector<std::uint8_t> bytes = audioTestSong();
-    SongModule s(bytes.data(), bytes.size());
-    TunePlayer p(&s, nullptr, true);
-    ByteCollector out;
-    p.mixer()->setOutput(&out);
-    ASSERT_EQ(p.start(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    p.stop();
-    ASSERT_GE(out.data.size(), std::size_t(kChunk));
-    const auto chunks = out.data.size() / kChunk;
-    EXPECT_EQ(out.data, rendered(chunks));
 }
 
 } // namespace

@@ -31,7 +31,7 @@ std::vector<std::uint8_t> chunk(int n, std::uint32_t size = kStereoChunk) {
 
 struct RingTest : ::testing::Test {
     FakeAudioSystem audio;
-    AudioStream stream{audio, nullptr};
+    AudioStream stream{audio};
     EventObject stop{true};
 
     void SetUp() override { stream.setStopEvent(stop.handle()); }
@@ -117,7 +117,7 @@ TEST_F(RingTest, EveryFailedOpenReleasesWhatItMade) {
     for (const OpenFailure& c : cases) {
         SCOPED_TRACE(c.step);
         FakeAudioSystem fake;
-        AudioStream s(fake, nullptr);
+        AudioStream s(fake);
         if (std::string(c.step) == "prefillLock")
             fake.failingLocks = 1;
         else
@@ -139,7 +139,7 @@ TEST_F(RingTest, NoPrimaryBufferOpensWithoutARingWhenTheWindowWasAccepted) {
     EXPECT_EQ(stream.writeCursor(), 0u);
 
     FakeAudioSystem refused;
-    AudioStream other(refused, nullptr);
+    AudioStream other(refused);
     refused.failing = {"createPrimaryBuffer", "setCooperativeLevel"};
     EXPECT_FALSE(other.open(true));
     EXPECT_EQ(refused.liveObjects(), 0);

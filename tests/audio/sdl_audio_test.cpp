@@ -2,7 +2,6 @@
 // writes exactly what the device played to a file: the prefilled ring, the
 // play cursor going round, lock regions, underrun counting, and the player
 // thread streaming a song byte for byte as the offline renderer makes it.
-#include "music/audio_stream.h"
 #include "music/tune_player.h"
 #include "platform/audio_device.h"
 #include "tools/song/song_tool.h"
@@ -62,7 +61,7 @@ std::size_t firstSound(const std::vector<std::uint8_t>& bytes) {
 TEST_F(SdlAudioTest, TheRingPlaysRoundAndRoundFromThePrefill) {
     auto device = platform::sdlAudioSystem().openDevice();
     ASSERT_NE(device, nullptr);
-    EXPECT_TRUE(device->setCooperativeLevel(nullptr, true));
+    EXPECT_TRUE(device->setCooperativeLevel(true));
     auto primary = device->createPrimaryBuffer();
     ASSERT_NE(primary, nullptr);
     EXPECT_TRUE(primary->setFormat(stereo()));
@@ -129,7 +128,7 @@ TEST_F(SdlAudioTest, LocksSplitAtTheEndAndOnlyNeutralSettingsAreAccepted) {
 
 TEST_F(SdlAudioTest, PlayingPastTheWriterCountsUnderrunsOncePerOvertaking) {
     setenv("SDL_DISKAUDIODELAY", "0", 1);
-    AudioStream stream(platform::sdlAudioSystem(), nullptr);
+    AudioStream stream(platform::sdlAudioSystem());
     ASSERT_TRUE(stream.open(true));
     // Nothing is written after the prefill: one lap later the device plays
     // bytes it has played before, and goes on doing so.
@@ -146,15 +145,15 @@ TEST_F(SdlAudioTest, NoAudioDriverMeansNoDeviceAndStartCodeTwo) {
     EXPECT_EQ(platform::sdlAudioSystem().openDevice(), nullptr);
     std::vector<std::uint8_t> image = audioTestSong();
     SongModule song(image.data(), image.size());
-    TunePlayer player(&song, nullptr, true, &platform::sdlAudioSystem());
-    EXPECT_EQ(player.start(), kPrepareMixerFailed);
+    TunePlayer player(&song, true, platform::sdlAudioSystem());
+    EXPECT_EQ(player.start(), kStartOpenFailed);
     EXPECT_EQ(player.stop(), 0);
 }
 
 TEST_F(SdlAudioTest, ThePlayerStreamsTheOfflineRenderByteForByte) {
     std::vector<std::uint8_t> image = audioTestSong();
     SongModule song(image.data(), image.size());
-    TunePlayer player(&song, nullptr, true, &platform::sdlAudioSystem());
+    TunePlayer player(&song, true, platform::sdlAudioSystem());
     ASSERT_EQ(player.start(), 0);
     // Play on until the capture reaches chunk 300 of the song: past chunk
     // 255, the first whose end the device's 1024-byte periods can leave
@@ -175,7 +174,7 @@ TEST_F(SdlAudioTest, ThePlayerStreamsTheOfflineRenderByteForByte) {
     std::cout << "stop (worker joined, device released) took " << ms << " ms\n";
     EXPECT_LT(ms, 1000.0);
     EXPECT_FALSE(player.running());
-    EXPECT_EQ(player.mixer()->stream()->underruns(), 0u);
+    EXPECT_EQ(player.underruns(), 0u);
 
     // The capture: silence while the device was paused and while it played
     // the prefilled ring, then the song from its first chunk on, whose own

@@ -58,7 +58,7 @@ struct MixerFixture : ::testing::Test {
 } // namespace
 
 TEST_F(MixerFixture, SilentChannelsGiveCentreBytes) {
-    Mixer mixer(song.get(), nullptr);
+    Mixer mixer(song.get());
     mixer.setOutput(&out);
     ASSERT_TRUE(mixer.open(4, true));
     ASSERT_TRUE(mixer.mixChunk());
@@ -76,7 +76,7 @@ TEST_F(MixerFixture, SilentChannelsGiveCentreBytes) {
 }
 
 TEST_F(MixerFixture, FetchPlaysOneSourceBytePerStep) {
-    Mixer mixer(song.get(), nullptr);
+    Mixer mixer(song.get());
     mixer.setOutput(&out);
     ASSERT_TRUE(mixer.open(1, false));
     // 22050 Hz: every source byte lasts two output frames.
@@ -94,7 +94,7 @@ TEST_F(MixerFixture, FetchPlaysOneSourceBytePerStep) {
 }
 
 TEST_F(MixerFixture, FrequencyBounds) {
-    Mixer mixer(song.get(), nullptr);
+    Mixer mixer(song.get());
     ASSERT_TRUE(mixer.open(3, true));
     // 0 and below play at 1 Hz, so the position does not move in a chunk;
     // above 44100 Hz the position still moves one byte per frame.
@@ -115,7 +115,7 @@ TEST_F(MixerFixture, FrequencyBounds) {
 }
 
 TEST_F(MixerFixture, LoopsNeedMoreThanTwoBytes) {
-    Mixer mixer(song.get(), nullptr);
+    Mixer mixer(song.get());
     mixer.setOutput(&out);
     ASSERT_TRUE(mixer.open(1, false));
     // Loop length 2 bytes: plays 8 bytes once and stops.
@@ -151,7 +151,7 @@ TEST_F(MixerFixture, VolumeShiftRoundsDown) {
         {32, 5, 2},     {0, -32, 0},  {100, 7, 7},  {16, -1, -1}, {1, 31, 0},
     };
     for (const Case& c : cases) {
-        Mixer mixer(song.get(), nullptr);
+        Mixer mixer(song.get());
         CaptureOutput capture;
         mixer.setOutput(&capture);
         ASSERT_TRUE(mixer.open(1, false));
@@ -164,7 +164,7 @@ TEST_F(MixerFixture, VolumeShiftRoundsDown) {
 }
 
 TEST_F(MixerFixture, SetVolumeClampsOnlyAbove) {
-    Mixer mixer(song.get(), nullptr);
+    Mixer mixer(song.get());
     ASSERT_TRUE(mixer.open(1, true));
     mixer.setVolume(0, 200);
     EXPECT_EQ(mixer.channel(0)->volume, 64);
@@ -175,7 +175,7 @@ TEST_F(MixerFixture, SetVolumeClampsOnlyAbove) {
 }
 
 TEST_F(MixerFixture, RoutingAndRunningSums) {
-    Mixer mixer(song.get(), nullptr);
+    Mixer mixer(song.get());
     mixer.setOutput(&out);
     ASSERT_TRUE(mixer.open(4, true));
     // Channel 1 alone, routed right: the left side stays at 128 and the right
@@ -194,7 +194,7 @@ TEST_F(MixerFixture, RoutingAndRunningSums) {
 }
 
 TEST_F(MixerFixture, LoudChunksWrapTheStoredByte) {
-    Mixer mixer(song.get(), nullptr);
+    Mixer mixer(song.get());
     mixer.setOutput(&out);
     ASSERT_TRUE(mixer.open(4, true));
     // Four channels of +127 on the left: (prev + 508) / 4 runs 127, 158,
@@ -214,7 +214,7 @@ TEST_F(MixerFixture, LoudChunksWrapTheStoredByte) {
 }
 
 TEST_F(MixerFixture, MonoMixesEverythingToOneByte) {
-    Mixer mixer(song.get(), nullptr);
+    Mixer mixer(song.get());
     mixer.setOutput(&out);
     ASSERT_TRUE(mixer.open(2, false));
     // On a mono mixer every pan routes left.
@@ -240,7 +240,7 @@ TEST_F(MixerFixture, OverlayWindow) {
     };
     const Case cases[] = {{0, 0, 0, 0}, {0, 32, 0, 32}, {4, 2, 4, 6}, {60, 32, 60, 64}};
     for (const Case& c : cases) {
-        Mixer mixer(song.get(), nullptr);
+        Mixer mixer(song.get());
         CaptureOutput capture;
         mixer.setOutput(&capture);
         ASSERT_TRUE(mixer.open(1, false));
@@ -257,7 +257,7 @@ TEST_F(MixerFixture, OverlayWindow) {
 
 TEST_F(MixerFixture, TriggerClearsOverlayAndKeepsRouting) {
     std::uint8_t overlay[32] = {};
-    Mixer mixer(song.get(), nullptr);
+    Mixer mixer(song.get());
     ASSERT_TRUE(mixer.open(4, true));
     mixer.setPan(2, 1);
     mixer.setOverlay(2, overlay, 0, 32);
@@ -276,7 +276,7 @@ TEST_F(MixerFixture, TriggerClearsOverlayAndKeepsRouting) {
 }
 
 TEST_F(MixerFixture, IndexAndInstrumentRange) {
-    Mixer mixer(song.get(), nullptr);
+    Mixer mixer(song.get());
     std::uint8_t overlay[4] = {};
     EXPECT_FALSE(mixer.trigger(0, 1, 1000, 64)); // not open yet
     EXPECT_FALSE(mixer.mixChunk());
@@ -297,9 +297,9 @@ TEST_F(MixerFixture, IndexAndInstrumentRange) {
 }
 
 TEST_F(MixerFixture, OpenAndCloseLifecycle) {
-    Mixer noSong(nullptr, nullptr);
+    Mixer noSong(nullptr);
     EXPECT_FALSE(noSong.open(4, true));
-    Mixer mixer(song.get(), nullptr);
+    Mixer mixer(song.get());
     EXPECT_FALSE(mixer.open(0, true));
     ASSERT_TRUE(mixer.open(4, true));
     EXPECT_EQ(mixer.channelCount(), 4);
@@ -314,7 +314,7 @@ TEST_F(MixerFixture, OpenAndCloseLifecycle) {
 }
 
 TEST_F(MixerFixture, ReadsNeverLeaveTheImage) {
-    Mixer mixer(song.get(), nullptr);
+    Mixer mixer(song.get());
     ASSERT_TRUE(mixer.open(1, true));
     // Instrument 6 is an empty sample at the very end of the image: the fetch
     // would read one byte past it, so the channel has no data and is silent.

@@ -1,4 +1,4 @@
-#include "music/tune_player.h"
+#include "music/sequencer.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ struct PlayerFixture : ::testing::Test {
     ModuleBuilder b;
     std::vector<std::uint8_t> image;
     std::unique_ptr<SongModule> song;
-    std::unique_ptr<TunePlayer> player;
+    std::unique_ptr<Sequencer> player;
     int ticks = 0;
 
     void SetUp() override {
@@ -54,17 +54,17 @@ struct PlayerFixture : ::testing::Test {
             b.addStep(1);
         image = b.build();
         song = std::make_unique<SongModule>(image.data(), image.size());
-        player = std::make_unique<TunePlayer>(song.get(), nullptr, true);
-        ASSERT_EQ(player->prepare(), 0);
+        ASSERT_EQ(song->load(), kLoadOk);
+        player = std::make_unique<Sequencer>(*song, true);
+        player->open();
     }
     void tickTo(int n) {
         while (ticks < n) {
-            player->tick();
-            player->mixer()->mixChunk();
+            player->renderChunk();
             ++ticks;
         }
     }
-    const MixChannel& channel(int v) { return *player->mixer()->channel(std::int16_t(v)); }
+    const MixChannel& channel(int v) { return *player->mixer().channel(std::int16_t(v)); }
     const Voice& voice(int v) { return player->voice(v); }
     // The channel plays at the frequency of this period.
     void expectPeriod(int v, std::uint16_t period, int tick) {
@@ -98,11 +98,19 @@ TEST_F(PlayerFixture, FirstRowOnTheTwentySecondTickThenEverySixth) {
     EXPECT_EQ(player->row(), 2);
 }
 
+TEST_F(PlayerFixture, TickSaysWhichTicksReadARow) {
+    start();
+    for (int t = 1; t <= 60; ++t) {
+        const bool readsRow = t >= kFirstRowTick && (t - kFirstRowTick) % 6 == 0;
+        EXPECT_EQ(player->tick(), readsRow) << "tick " << t;
+    }
+}
+
 TEST_F(PlayerFixture, TickThenMixProducesTheNoteFromTheTwentySecondChunk) {
     pattern(1)[0] = Row{1, 1, 0, 0};
     start();
     CaptureOutput out;
-    player->mixer()->setOutput(&out);
+    player->mixer().setOutput(&out);
     tickTo(kFirstRowTick);
     ASSERT_EQ(out.bytes.size(), 22u * 1764);
     for (std::size_t i = 0; i < 21u * 1764; ++i)
@@ -346,28 +354,15 @@ TEST_F(PlayerFixture, EmptySongPlaysSilence) {
     b.steps.clear();
     image = b.build();
     song = std::make_unique<SongModule>(image.data(), image.size());
-    player = std::make_unique<TunePlayer>(song.get(), nullptr, true);
-    ASSERT_EQ(player->prepare(), 0);
+    ASSERT_EQ(song->load(), kLoadOk);
+    ASSERT_EQ(song->stepCount, 0);
+    player = std::make_unique<Sequencer>(*song, true);
+    player->open();
     CaptureOutput out;
-    player->mixer()->setOutput(&out);
-    for (int i = 0; i < 200; ++i) {
-        player->tick();
-        player->mixer()->mixChunk();
-    }
+    player->mixer().setOutput(&out);
+    tickTo(200);
     EXPECT_EQ(player->step(), 0);
     ASSERT_EQ(out.bytes.size(), 200u * 1764);
     for (std::uint8_t byte : out.bytes)
         ASSERT_EQ(byte, 128);
-}
-
-TEST(TunePlayerPrepare, ReportsLoadAndMixerFailures) {
-    std::vector<std::uint8_t> image(100, 0);
-    SongModule shortSong(image.data(), image.size());
-    TunePlayer player(&shortSong, nullptr, true);
-    EXPECT_EQ(player.prepare(), kLoadShortHeader);
-    image.assign(600, 0);
-    std::memcpy(&image[26], "V.9", 3);
-    SongModule wrongTag(image.data(), image.size());
-    TunePlayer other(&wrongTag, nullptr, false);
-    EXPECT_EQ(other.prepare(), kLoadNotV3);
 }

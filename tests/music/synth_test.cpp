@@ -1,7 +1,7 @@
 // The synth engine, driven by small songs written in the song source format:
 // one synth note on voice 0 at speed 255, so that no other row disturbs the
 // modulators for a long while.
-#include "music/tune_player.h"
+#include "music/sequencer.h"
 #include "tools/songc/song_compiler.h"
 
 #include "module_builder.h"
@@ -19,7 +19,7 @@ constexpr int kFirstRowTick = 22;
 struct SynthFixture : ::testing::Test {
     std::vector<std::uint8_t> image;
     std::unique_ptr<SongModule> song;
-    std::unique_ptr<TunePlayer> player;
+    std::unique_ptr<Sequencer> player;
     int ticks = 0;
 
     // `tables` and `synth` are source lines; the synth is instrument "lead",
@@ -40,18 +40,18 @@ struct SynthFixture : ::testing::Test {
     void start(std::vector<std::uint8_t> bytes) {
         image = std::move(bytes);
         song = std::make_unique<SongModule>(image.data(), image.size());
-        player = std::make_unique<TunePlayer>(song.get(), nullptr, true);
+        ASSERT_EQ(song->load(), kLoadOk);
+        player = std::make_unique<Sequencer>(*song, true);
         ticks = 0;
-        ASSERT_EQ(player->prepare(), 0);
+        player->open();
     }
     void tickTo(int n) {
         while (ticks < n) {
-            player->tick();
-            player->mixer()->mixChunk();
+            player->renderChunk();
             ++ticks;
         }
     }
-    const MixChannel& channel() { return *player->mixer()->channel(0); }
+    const MixChannel& channel() { return *player->mixer().channel(0); }
     const Voice& voice() { return player->voice(0); }
     const std::uint8_t* buffer() { return player->waveformBuffer(0); }
     bool overlayShown() {
@@ -269,24 +269,23 @@ TEST(SynthBounds, ReadsPastTheTablesGiveTheCentreLevel) {
     b.steps.push_back(Step{StepEntry{1}, StepEntry{2}});
     std::vector<std::uint8_t> image = b.build();
     SongModule song(image.data(), image.size());
-    TunePlayer player(&song, nullptr, true);
-    ASSERT_EQ(player.prepare(), 0);
+    ASSERT_EQ(song.load(), kLoadOk);
+    Sequencer player(song, true);
+    player.open();
     CaptureOutput out;
-    player.mixer()->setOutput(&out);
-    for (int t = 1; t <= kFirstRowTick + 64; ++t) {
-        player.tick();
-        player.mixer()->mixChunk();
-    }
+    player.mixer().setOutput(&out);
+    for (int t = 1; t <= kFirstRowTick + 64; ++t)
+        player.renderChunk();
     // Position 63 (level 255) was read on the last tick; position 64 is past
     // the tables and reads 128.
-    EXPECT_EQ(player.mixer()->channel(0)->volume, 63);
+    EXPECT_EQ(player.mixer().channel(0)->volume, 63);
     player.tick();
-    EXPECT_EQ(player.mixer()->channel(0)->volume, 32);
+    EXPECT_EQ(player.mixer().channel(0)->volume, 32);
     // The morph target past the tables is 128: bytes at 255 move down.
     EXPECT_EQ(player.waveformBuffer(0)[0], 255 - 65);
     // Voice 1's synth has no waveform: its channel runs but stays silent
     // (routed right, so the right side carries nothing).
-    EXPECT_EQ(player.mixer()->channel(1)->data, nullptr);
+    EXPECT_EQ(player.mixer().channel(1)->data, nullptr);
     for (std::size_t i = 1; i < out.bytes.size(); i += 2)
         ASSERT_EQ(out.bytes[i], 128) << i;
 }

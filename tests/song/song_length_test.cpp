@@ -1,5 +1,6 @@
-// The song-length walk of `derivar-song info`: rows at the running speed,
-// jumps taken at the end of the pattern, stopping where the song repeats.
+// The song length of `derivar-song info`: rows at the running speed, jumps
+// taken at the end of the pattern, stopping where the song repeats; and that
+// the real sequencer, effects and all, is where the length says it is.
 #include "tools/song/song_tool.h"
 #include "tools/songc/song_compiler.h"
 
@@ -55,6 +56,17 @@ TEST(SongLength, WalksSpeedsAndJumpsUntilTheSongRepeats) {
         EXPECT_EQ(length.steps, c.steps_);
         EXPECT_EQ(length.ticks, c.ticks);
         EXPECT_EQ(length.loopStep, c.loopStep);
+        EXPECT_EQ(length.leadIn, 21u);
+
+        // Played for real, effects and all, the tick that ends the length
+        // reads row 0 of the loop step.
+        Sequencer player(song, true);
+        player.open();
+        for (std::uint64_t t = 1; t < length.leadIn + 1 + length.ticks; ++t)
+            player.tick();
+        EXPECT_EQ(player.row(), 0);
+        EXPECT_EQ(player.step(), std::int32_t(c.loopStep));
+        EXPECT_TRUE(player.tick()) << "the length does not end on a row";
     }
 }
 

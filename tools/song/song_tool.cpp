@@ -1,25 +1,20 @@
 #include "tools/song/song_tool.h"
 
-#include "music/tune_player.h"
-
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <sstream>
-#include <utility>
 
 int renderSong(std::vector<std::uint8_t>& image, std::uint64_t chunks, bool stereo,
                MixOutput& out) {
     SongModule song(image.data(), image.size());
-    TunePlayer player(&song, nullptr, stereo);
-    int prepared = player.prepare();
-    if (prepared != 0)
-        return prepared;
-    player.mixer()->setOutput(&out);
-    for (std::uint64_t i = 0; i < chunks; ++i) {
-        player.tick();
-        player.mixer()->mixChunk();
-    }
+    const int loaded = song.load();
+    if (loaded != kLoadOk)
+        return loaded;
+    Sequencer sequencer(song, stereo);
+    sequencer.open();
+    sequencer.mixer().setOutput(&out);
+    for (std::uint64_t i = 0; i < chunks; ++i)
+        sequencer.renderChunk();
     return 0;
 }
 
@@ -58,37 +53,6 @@ std::vector<std::uint8_t> wavHeader(std::uint32_t dataBytes, int channels) {
     putText(h, "data");
     put32(h, dataBytes);
     return h;
-}
-
-SongLength songLength(const SongModule& song) {
-    SongLength result;
-    std::set<std::pair<std::uint32_t, int>> entered; // (step, speed) at row 0
-    std::uint32_t step = 0;
-    int speed = 6;
-    while (entered.insert({step, speed}).second) {
-        ++result.steps;
-        std::int32_t jump = -1;
-        for (int row = 0; row < kPatternRows; ++row) {
-            for (int v = 0; v < 4; ++v) {
-                std::uint8_t cell[3];
-                song.patternCell(song.patternAt(std::uint16_t(step), std::uint16_t(v)), row, cell);
-                int effect = cell[1] & 15;
-                if (effect == 2)
-                    speed = cell[2];
-                else if (effect == 7)
-                    jump = cell[2];
-            }
-            // After a row the counter restarts at 0 and the next row is read
-            // when it reaches the speed: speeds 0 and 1 both read every tick.
-            result.ticks += std::uint64_t(speed < 1 ? 1 : speed);
-        }
-        step = jump != -1 ? std::uint32_t(jump) : step + 1;
-        // As the player: a step at or past the end starts the song over.
-        if (step >= song.stepCount)
-            step = 0;
-    }
-    result.loopStep = step;
-    return result;
 }
 
 namespace {
