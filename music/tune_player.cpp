@@ -16,13 +16,19 @@ int TunePlayer::start() {
     // the channels and the ring from under the worker.
     if (running())
         return 0;
+    // The stop request is never withdrawn, so a worker started now would end
+    // before its first step: refuse before anything is opened.
+    if (stopEvent().wait(0))
+        return kStartTimerFailed;
     const int loaded = song_->load();
     if (loaded != kLoadOk)
         return loaded;
     sequencer_.open();
     if (!stream_.open(sequencer_.stereo()))
         return kStartOpenFailed;
-    timerEvent_ = platform::createEvent(false);
+    // An event left by an earlier start that failed later on is used again.
+    if (timerEvent_ == nullptr)
+        timerEvent_ = platform::createEvent(false);
     if (timerEvent_ == nullptr)
         return kStartTimerFailed;
     timer_ = audio_.startTimer(kTimerPeriodMs, timerEvent_);

@@ -28,7 +28,8 @@
 // Results of start() besides the kLoad* codes of SongModule::load().
 // The audio device or its ring could not be opened.
 inline constexpr int kStartOpenFailed = 2;
-// The timer event, the periodic timer or the worker could not be made.
+// The timer event, the periodic timer or the worker could not be made, or
+// the player was stopped before (a stopped player is not started again).
 inline constexpr int kStartTimerFailed = 3;
 // The periodic timer's period and the longest wait for its event.
 inline constexpr int kTimerPeriodMs = 10;
@@ -43,9 +44,9 @@ class TunePlayer : public WorkerThread {
     TunePlayer(const TunePlayer&) = delete;
     TunePlayer& operator=(const TunePlayer&) = delete;
 
-    // 0 when playing; a kLoad* code when the song does not load;
-    // kStartOpenFailed; kStartTimerFailed. What was made before a failure
-    // stays until stop() or destruction.
+    // 0 once the worker plays (and for a player already playing); a kLoad*
+    // code when the song does not load; kStartOpenFailed; kStartTimerFailed.
+    // What was made before a failure stays until stop() or destruction.
     int start();
     // Ends the worker (joined), the timer and its event, and closes the ring
     // and the mixer. Safe to repeat; returns 0. The player is not started

@@ -15,7 +15,8 @@ WorkerThread::~WorkerThread() {
 }
 
 bool WorkerThread::start(bool suspended) {
-    if (thread_.joinable() || stopEvent_.handle() == nullptr || resumeEvent_.handle() == nullptr)
+    if (thread_.joinable() || stopEvent_.handle() == nullptr || resumeEvent_.handle() == nullptr ||
+        stopEvent_.wait(0))
         return false;
     if (!suspended)
         resumeEvent_.set();

@@ -43,7 +43,9 @@ class WorkerThread {
     WorkerThread& operator=(const WorkerThread&) = delete;
 
     // Starts the worker, held before its first step when `suspended` until
-    // resume(). False when a worker already exists or none could be made.
+    // resume(). False when a worker already exists, when stop() was called
+    // before (a stopped object is not started again), or when none could be
+    // made.
     bool start(bool suspended = false);
     void resume();
     // Asks the worker to end and joins it. Safe to repeat.

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -112,17 +114,40 @@ TEST_F(PlayerTest, StopIsSafeToRepeatAndBeforeStart) {
     EXPECT_EQ(audio.liveObjects(), 0);
 }
 
-TEST_F(PlayerTest, AStoppedPlayerDoesNotPlayAgain) {
+TEST_F(PlayerTest, AStoppedPlayerRefusesToStartAgainAndOpensNothing) {
     ASSERT_EQ(player->start(), 0);
     ASSERT_TRUE(eventually([&] { return chunksWritten() == 18; }));
     player->stop();
-    const auto writes = audio.writes().size();
-    // The stop request stays: a second start opens the device again, but the
-    // worker ends before its first step.
-    EXPECT_EQ(player->start(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto calls = audio.calls().size();
+    // The stop request stays, so a worker would end before its first step:
+    // start says so instead of reporting a player that plays.
+    EXPECT_EQ(player->start(), kStartTimerFailed);
+    EXPECT_FALSE(player->running());
+    EXPECT_EQ(audio.calls().size(), calls) << "the device was opened again";
+    EXPECT_EQ(audio.liveObjects(), 0);
+    // Stopped before it ever started: the same.
+    make(audioTestSong());
     player->stop();
-    EXPECT_EQ(audio.writes().size(), writes + 1) << "only the new prefill may be written";
+    EXPECT_EQ(player->start(), kStartTimerFailed);
+    EXPECT_EQ(audio.countCalls("openDevice"), 1);
+}
+
+// Descriptors this process has open (events are kernel objects here).
+std::size_t openDescriptors() {
+    const std::filesystem::directory_iterator fds("/proc/self/fd");
+    return std::size_t(std::distance(fds, std::filesystem::directory_iterator()));
+}
+
+TEST_F(PlayerTest, AStartRetriedAfterAFailedTimerLeavesNoEventBehind) {
+    const std::size_t before = openDescriptors();
+    audio.failing.insert("startTimer");
+    EXPECT_EQ(player->start(), kStartTimerFailed);
+    EXPECT_EQ(player->start(), kStartTimerFailed);
+    audio.failing.clear();
+    ASSERT_EQ(player->start(), 0);
+    EXPECT_TRUE(player->running());
+    player->stop();
+    EXPECT_EQ(openDescriptors(), before) << "a timer event of a failed start was never closed";
 }
 
 struct StartFailure {

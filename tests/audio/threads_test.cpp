@@ -105,6 +105,9 @@ TEST(WorkerThread, RunsStepsUntilStoppedAndJoins) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(c.steps, steps);
     c.stop();
+    // The stop request stays: a stopped worker is not started again.
+    EXPECT_FALSE(c.start());
+    EXPECT_FALSE(c.running());
 }
 
 TEST(WorkerThread, SuspendedWorkerWaitsForResumeOrEndsOnStop) {
