@@ -84,13 +84,11 @@ GameState midGame() {
 // Draws the play field as the game does in a frame without a falling piece:
 // the frame's start, then the drawer calls of the frame routine.
 void drawFieldFrame(const Board& board, std::int32_t score) {
-    game.board = board;
-    game.score = score;
     beginFrame();
     FrameDrawer& drawer = glFrameDrawer();
     drawer.drawWell();
-    drawer.drawBoard();
-    drawer.drawScorePanel();
+    drawer.drawBoard(board);
+    drawer.drawScorePanel(score);
 }
 
 // A whole frame through drawFrame() and the game's frame routine.

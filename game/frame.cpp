@@ -10,10 +10,10 @@ namespace {
 class NullFrameDrawer final : public FrameDrawer {
   public:
     void drawWell() override {}
-    void drawBoard() override {}
+    void drawBoard(const Board&) override {}
     void drawPieceCell(std::int32_t, std::int32_t, float, std::uint8_t) override {}
     void drawAttractScreen() override {}
-    void drawScorePanel() override {}
+    void drawScorePanel(std::int32_t) override {}
 };
 
 NullFrameDrawer nullDrawer;
@@ -89,7 +89,7 @@ void gameFrame() {
     } else {
         attractFrame();
     }
-    drawer->drawScorePanel();
+    drawer->drawScorePanel(game.score);
     // Input is read last, so a key acts on the next frame.
     handleInput();
 }
@@ -123,7 +123,7 @@ void handleInput() {
 
 void attractFrame() {
     drawer->drawWell();
-    drawer->drawBoard();
+    drawer->drawBoard(game.board);
     drawer->drawAttractScreen();
 }
 
@@ -137,7 +137,7 @@ void playingFrame() {
         searchRows = stepPiece();
     }
     drawer->drawWell();
-    drawer->drawBoard();
+    drawer->drawBoard(game.board);
     // After the board is drawn, so rows completed this frame are seen full once.
     if (searchRows) {
         findFullRow();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "render/gl_frame_drawer.h"
 #include "render/scene.h"
 #include "render/texture_font.h"
 
@@ -90,7 +91,7 @@ void drawTitle() {
     attract.titlePhase = advanceTitlePhase(attract.titlePhase);
 }
 
-void drawAttractScreen() {
+void GlFrameDrawer::drawAttractScreen() {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glEnable(GL_BLEND); // source alpha, one minus source alpha (initScene)

@@ -28,10 +28,10 @@ extern AttractState attract;
 // Puts the animation back to how the program starts. For tests.
 void resetAttractState();
 
-// Draws the attract screen over the well and advances its animation. Expects
-// the frame's starting state (texturing and blending off, depth test on) and
-// leaves it so.
-void drawAttractScreen();
+// The attract screen itself is GlFrameDrawer::drawAttractScreen()
+// (render/gl_frame_drawer.h, defined in attract_screen.cpp): it draws the
+// title and the lines, then advances the blink. It expects the frame's
+// starting state (texturing and blending off, depth test on) and leaves it so.
 
 // The title "DERIVAR" as letters bouncing off y = 2, each 0.05 rad behind its
 // left neighbour; moves the wave on by 0.03 rad.

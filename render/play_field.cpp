@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 
+#include "game/game.h"
+#include "render/gl_frame_drawer.h"
+
 namespace {
 
 // The per-face shading factors of drawShadedBox, as 32-bit floats.
@@ -43,7 +46,7 @@ void drawShadedBox(float x0, float y0, float x1, float y1, float z0, float z1, f
     glVertex3f(x0, y1, z1);
 }
 
-void drawWell() {
+void GlFrameDrawer::drawWell() {
     using namespace well;
     const float innerLeft = kLeft + kWall - kGap;
     const float innerRight = kRight - kWall + kGap;
@@ -116,8 +119,8 @@ void drawOutlinedCube(float x0, float y0, float x1, float y1, float z0, float z1
     glEnd();
 }
 
-void drawPieceCell(std::int32_t column, std::int32_t row, float fallAccumulator,
-                   std::uint8_t colour) {
+void GlFrameDrawer::drawPieceCell(std::int32_t column, std::int32_t row, float fallAccumulator,
+                                  std::uint8_t colour) {
     using namespace well;
     const Rgb& c = cellColour(colour);
     glColor3f(c.r, c.g, c.b);
@@ -133,7 +136,7 @@ void drawPieceCell(std::int32_t column, std::int32_t row, float fallAccumulator,
     drawOutlinedCube(x0, y0, x1, y1, -0.5f, 0.5f);
 }
 
-void drawBoard() {
+void GlFrameDrawer::drawBoard(const Board& board) {
     using namespace well;
     // Running float sums, column by column from the top-left cell.
     const float cellWidth = static_cast<float>(kCellWidth);
@@ -144,7 +147,7 @@ void drawBoard() {
     for (int column = 0; column < kColumns; ++column) {
         float y = firstY;
         for (int row = 0; row < kRows; ++row) {
-            const std::uint8_t cell = game.board[boardIndex(column, row)];
+            const std::uint8_t cell = board[boardIndex(column, row)];
             if (cell != 0) {
                 const Rgb& c = cellColour(cell);
                 glColor3f(c.r, c.g, c.b);

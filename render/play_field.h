@@ -1,14 +1,12 @@
-// The play field in 3D: the well, the settled cells and the falling piece.
+// The play field in 3D: the well's geometry and the boxes that the well, the
+// settled cells and the falling piece are built of.
 //
-// Called from the game's frame routine (through GlFrameDrawer) on the window
-// thread, after drawFrame() has set the camera, turned lighting, blending and
+// GlFrameDrawer's drawWell, drawBoard and drawPieceCell (render/
+// gl_frame_drawer.h, defined in play_field.cpp) draw with these on the window
+// thread, after beginFrame() has set the camera, turned lighting, blending and
 // texturing off and depth testing on. Immediate mode only: every vertex is a
 // glVertex3f, every colour a glColor3f, no normals or texture coordinates.
 #pragma once
-
-#include <cstdint>
-
-#include "game/game.h"
 
 // Well geometry in world units. The background panel shares left, right,
 // bottom and top.
@@ -30,20 +28,6 @@ inline constexpr double kCellHeight = (kTop - kBottom - kWall) * (1.0 / 22.0);
 void drawShadedBox(float x0, float y0, float x1, float y1, float z0, float z1, float r, float g,
                    float b);
 
-// Both walls and the floor in red, in one GL_QUADS primitive.
-void drawWell();
-
 // A box in the current colour with white outlines on all twelve edges.
 // Leaves the current colour white and the line width at 3.
 void drawOutlinedCube(float x0, float y0, float x1, float y1, float z0, float z1);
-
-// One cell of the falling piece, drawn `fallAccumulator` rows below `row`
-// (row may be negative: the cell is then drawn above the well).
-void drawPieceCell(std::int32_t column, std::int32_t row, float fallAccumulator,
-                   std::uint8_t colour);
-
-// Every non-empty cell of the board of the current game.
-//
-// Cells take their colour from cellColour() (game/game.h), which has a fixed
-// colour for value 7 instead of reading past ColourTable.
-void drawBoard();

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/game.h"
+#include "render/gl_frame_drawer.h"
 
 namespace {
 
@@ -148,10 +148,10 @@ void formatScore(std::int32_t score, char (&text)[kScoreTextSize]) {
     std::snprintf(text, sizeof text, "%06d", static_cast<int>(score));
 }
 
-void drawScorePanel() {
+void GlFrameDrawer::drawScorePanel(std::int32_t score) {
     glLineWidth(2.0f);
     char text[kScoreTextSize];
-    formatScore(game.score, text);
+    formatScore(score, text);
     glColor3f(1.0f, 1.0f, 1.0f);
     StrokeFont::drawString(text, 4.76f, 2.0f, 0.1f);
 

@@ -1,6 +1,8 @@
 // The vector font of the score panel and the key help: glyphs of straight
 // segments on a 4 x 4 grid, drawn as GL_LINES in the current colour and line
-// width. Window thread only, inside a frame.
+// width. Window thread only, inside a frame. The score panel that uses it is
+// GlFrameDrawer::drawScorePanel() (render/gl_frame_drawer.h), defined in
+// stroke_font.cpp.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +34,3 @@ struct StrokeFont {
 inline constexpr std::size_t kScoreTextSize = 12;
 // Writes `score` as "%06d" into `text`.
 void formatScore(std::int32_t score, char (&text)[kScoreTextSize]);
-
-// The score of the current game and five lines of key help, right of the
-// background panel. Leaves the line width at 1.
-void drawScorePanel();

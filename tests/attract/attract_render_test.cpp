@@ -4,6 +4,7 @@
 // frame by frame.
 #include "game/game.h"
 #include "render/attract_screen.h"
+#include "render/gl_frame_drawer.h"
 #include "render/scene.h"
 #include "render/texture_font.h"
 
@@ -229,7 +230,7 @@ std::vector<int> glyphsOf(std::string_view text) {
 
 TEST_F(AttractScreen, LinesAreDrawnBlackThenWhiteCentredOnTheWell) {
     bindGlyphSink(record);
-    drawAttractScreen();
+    glFrameDrawer().drawAttractScreen();
     struct Case {
         std::string_view text;
         float y;
@@ -252,7 +253,7 @@ TEST_F(AttractScreen, LinesAreDrawnBlackThenWhiteCentredOnTheWell) {
 TEST_F(AttractScreen, TitleUsesOnePhasePerLetterAndMovesTheWaveOn) {
     attract.titlePhase = 0.02;
     bindGlyphSink(record);
-    drawAttractScreen();
+    glFrameDrawer().drawAttractScreen();
     ASSERT_GE(recorded.size(), 14u);
     for (std::size_t i = 0; i < kTitleText.size(); ++i) {
         const GlyphQuad& black = recorded[2 * i];

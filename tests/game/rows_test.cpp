@@ -150,6 +150,8 @@ TEST_F(FourRowsTest, RowsVanishOnePerFrameLowestFirst) {
         EXPECT_EQ(game.score, frames[i].score);
         EXPECT_EQ(game.pendingRow, frames[i].pending);
         EXPECT_EQ(at(5, frames[i].markerRow), 7);
+        EXPECT_EQ(drawer.scoresDrawn, std::vector<std::int32_t>{frames[i].score})
+            << "the panel shows the score after the frame's step";
         if (i > 0) {
             EXPECT_TRUE(drawer.cells.empty()) << "the new piece is not drawn while rows close";
             EXPECT_EQ(game.piece.row, 0) << "nor does it move";

@@ -11,18 +11,17 @@
 #include <set>
 #include <tuple>
 
+#include "board_text.h"
 #include "game/game.h"
 #include "offscreen.h"
+#include "render/gl_frame_drawer.h"
 #include "render/scene.h"
 
 namespace {
 
 class PlayFieldTest : public OffscreenSuite {
   protected:
-    void SetUp() override {
-        resetProgramState();
-        useFlatProjection();
-    }
+    void SetUp() override { useFlatProjection(); }
     void TearDown() override { resizeScene(OffscreenContext::kWidth, OffscreenContext::kHeight); }
 };
 
@@ -102,7 +101,7 @@ TEST_F(PlayFieldTest, OutlinedCubeHasSixFacesAndAllTwelveEdges) {
 }
 
 TEST_F(PlayFieldTest, WellIsTwoWallsAndAFloor) {
-    const Feedback f = recordFeedback([] { drawWell(); });
+    const Feedback f = recordFeedback([] { glFrameDrawer().drawWell(); });
     EXPECT_EQ(quadsOf(f), 18u);
     EXPECT_TRUE(f.lines.empty());
     const Extent e = extentOf(f);
@@ -112,31 +111,40 @@ TEST_F(PlayFieldTest, WellIsTwoWallsAndAFloor) {
     EXPECT_NEAR(e.maxY, 6.0, 1e-4);
 }
 
+// A board with one cell of each (column, row) given, colours 1..7 in turn.
+Board boardWith(std::initializer_list<std::pair<int, int>> cells) {
+    Board board{};
+    int colour = 0;
+    for (auto [column, row] : cells) {
+        board[boardIndex(column, row)] = static_cast<std::uint8_t>(1 + colour++ % 7);
+    }
+    return board;
+}
+
 TEST_F(PlayFieldTest, BoardDrawsOnlyFilledCellsInTheirPlaces) {
     struct Case {
         const char* name;
-        std::vector<std::pair<int, int>> cells; // column, row
+        Board board;
         double minX, maxX, minY, maxY;
     };
-    std::vector<std::pair<int, int>> column3;
+    Board column3{};
     for (int row = 0; row < kRows; ++row) {
-        column3.emplace_back(3, row);
+        column3[boardIndex(3, row)] = static_cast<std::uint8_t>(1 + row % 7);
     }
     const Case cases[] = {
-        {"empty", {}, 0, 0, 0, 0},
+        {"empty", Board{}, 0, 0, 0, 0},
         {"full column", column3, -6.5 + 2.85, -6.5 + 3.8, -5.0, 6.0},
-        {"corners", {{0, 0}, {9, 21}}, -6.5, 3.0, -5.0, 6.0},
-        {"one cell", {{5, 10}}, -1.75, -0.8, 0.5, 1.0},
+        {"corners", boardWith({{0, 0}, {9, 21}}), -6.5, 3.0, -5.0, 6.0},
+        {"one cell", boardWith({{5, 10}}), -1.75, -0.8, 0.5, 1.0},
+        {"bottom rows", boardFromRows({".7........", "1.2...6..5"}), -6.5, 3.0, -5.0, -4.0},
     };
     for (const Case& c : cases) {
-        game.board = Board{};
-        for (auto [column, row] : c.cells) {
-            game.board[boardIndex(column, row)] = 1 + (column + row) % 7;
-        }
-        const Feedback f = recordFeedback([] { drawBoard(); });
-        EXPECT_EQ(quadsOf(f), 6 * c.cells.size()) << c.name;
-        EXPECT_EQ(f.lines.size(), 12 * c.cells.size()) << c.name;
-        if (c.cells.empty()) {
+        const auto cells = static_cast<std::size_t>(
+            std::count_if(c.board.begin(), c.board.end(), [](std::uint8_t b) { return b != 0; }));
+        const Feedback f = recordFeedback([&] { glFrameDrawer().drawBoard(c.board); });
+        EXPECT_EQ(quadsOf(f), 6 * cells) << c.name;
+        EXPECT_EQ(f.lines.size(), 12 * cells) << c.name;
+        if (cells == 0) {
             continue;
         }
         const Extent e = extentOf(f);
@@ -158,8 +166,8 @@ TEST_F(PlayFieldTest, PieceCellsSitWhereTheirRowPlusTheAccumulatorSays) {
         {4, 5, 0.5f, -2.7, 2.75}, {2, -2, 1.0f, -4.6, 6.0},  {7, -3, 0.25f, 0.15, 6.875},
     };
     for (const Case& c : cases) {
-        const Feedback f =
-            recordFeedback([&] { drawPieceCell(c.column, c.row, c.fallAccumulator, 3); });
+        const Feedback f = recordFeedback(
+            [&] { glFrameDrawer().drawPieceCell(c.column, c.row, c.fallAccumulator, 3); });
         EXPECT_EQ(quadsOf(f), 6u);
         EXPECT_EQ(f.lines.size(), 12u);
         const Extent e = extentOf(f);

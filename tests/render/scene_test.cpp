@@ -6,9 +6,10 @@
 
 #include <cmath>
 
+#include "board_text.h"
 #include "game/game.h"
 #include "offscreen.h"
-#include "render/play_field.h"
+#include "render/gl_frame_drawer.h"
 #include "render/scene.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST_F(SceneTest, ColourSevenIsDrawnInItsOwnFixedColour) {
 // a single piece cell, after the frame's usual start.
 std::vector<std::uint8_t> renderCells(OffscreenContext& gl, const std::function<void()>& draw) {
     beginFrame();
-    drawWell();
+    glFrameDrawer().drawWell();
     draw();
     return gl.readPixels();
 }
@@ -155,11 +156,11 @@ TEST_F(SceneTest, FallingCellOneRowBackCoversTheSettledCellAbove) {
         {7, 5, 0.0f, 5},  {3, 21, 0.0f, 21},
     };
     for (const Case& c : cases) {
-        game.board = Board{};
-        game.board[boardIndex(c.column, c.settledRow)] = 4;
-        const auto settled = renderCells(*gl, [] { drawBoard(); });
-        const auto falling =
-            renderCells(*gl, [&] { drawPieceCell(c.column, c.row, c.fallAccumulator, 4); });
+        Board board{};
+        board[boardIndex(c.column, c.settledRow)] = 4;
+        const auto settled = renderCells(*gl, [&] { glFrameDrawer().drawBoard(board); });
+        const auto falling = renderCells(
+            *gl, [&] { glFrameDrawer().drawPieceCell(c.column, c.row, c.fallAccumulator, 4); });
         const auto empty = renderCells(*gl, [] {});
         // The two cells land on the same pixels, up to an edge pixel where the
         // board's running float sums round the other way.
@@ -258,11 +259,15 @@ TEST_F(SceneTest, AfterAResizeThePictureStretchesIntoTheViewport) {
 }
 
 TEST_F(SceneTest, EveryFrameStartsFromTheSameState) {
-    Board board{};
-    for (int column = 0; column < kColumns; ++column) {
-        board[boardIndex(column, 21)] = static_cast<std::uint8_t>(1 + column % 6);
-        board[boardIndex(column, 15 + column % 4)] = 2;
-    }
+    const Board board = boardFromRows({
+        "2...2...2.",
+        ".2...2...2",
+        "..2...2...",
+        "...2...2..",
+        "..........",
+        "..........",
+        "1234561234",
+    });
     drawQuietFrame(board, 4321);
     const auto reference = gl->readPixels();
 
