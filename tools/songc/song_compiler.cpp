@@ -96,12 +96,6 @@ std::vector<Token> tokenize(std::string_view text, int lineNumber) {
     return tokens;
 }
 
-// Numbers in a source may be written in hexadecimal ("0x40", "$40").
-std::optional<long> parseInteger(std::string_view text, long low, long high) {
-    const cli::Number<std::int64_t> n = cli::readInteger(text, low, high, cli::Radix::DecimalOrHex);
-    return n.ok() ? std::optional<long>(long(n.value)) : std::nullopt;
-}
-
 // Whether a word is meant as a number rather than a name: names start with
 // a letter or '_'.
 bool looksNumeric(std::string_view s) {
@@ -118,6 +112,7 @@ bool isName(std::string_view s) {
     return true;
 }
 
+// Numbers in a source may be written in hexadecimal ("0x40", "$40").
 long integerIn(std::string_view text, long low, long high, int line, const std::string& what) {
     const cli::Number<std::int64_t> n = cli::readInteger(text, low, high, cli::Radix::DecimalOrHex);
     if (!n.ok())
@@ -1242,10 +1237,11 @@ class Writer {
 
 std::optional<int> noteNumber(std::string_view text) {
     if (text.size() >= 2 && text[0] == 'n') {
-        auto v = parseInteger(text.substr(1), -128, 127);
-        if (!v || *v == 0)
+        const cli::Number<std::int64_t> v =
+            cli::readInteger(text.substr(1), -128, 127, cli::Radix::DecimalOrHex);
+        if (!v.ok() || v.value == 0)
             return std::nullopt;
-        return int(*v);
+        return int(v.value);
     }
     if (text.size() != 3)
         return std::nullopt;
