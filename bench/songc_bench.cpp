@@ -88,7 +88,6 @@ void BM_UnusedPatterns(benchmark::State& state) {
 BENCHMARK(BM_UnusedPatterns)
     ->RangeMultiplier(2)
     ->Range(4096, 65535)
-    ->Arg(65535)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
