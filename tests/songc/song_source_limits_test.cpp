@@ -138,7 +138,7 @@ TEST(SongSourceNumbers, SignsAndTransposes) {
         const CompileResult r = compileSong(song + "  " + c.step + "\nend\n");
         EXPECT_EQ(r.error, c.error) << c.step;
     }
-    // The hostile tester's spellings, each once more in its own place.
+    // Signs and prefixes piled up, each in one more place.
     EXPECT_EQ(compileSong("tables --9223372036854775808\n").error,
               "line 1: the table count must be a number with at most one sign, not "
               "'--9223372036854775808'");
@@ -148,8 +148,8 @@ TEST(SongSourceNumbers, SignsAndTransposes) {
               "line 1: the table count must be a number with at most one sign, not '--5'");
 }
 
-// NaN and infinity used to compile to silent tables; a huge value overflowed
-// the float-to-integer conversions.
+// A NaN or infinite setting would sum to silent tables, and a huge one would
+// overflow the float-to-integer conversions: every setting is finite and bounded.
 TEST(SongSourceNumbers, GeneratorSettingsAreFiniteAndBounded) {
     struct Case {
         const char* table;
@@ -238,7 +238,7 @@ TEST(SongSourceEffects, EachValueRangeEndsWhereTheFormatSays) {
                                    : "line 2: the value of '" + name + "' must be " + range +
                                          " without a sign, not '" + std::to_string(below) + "'");
     }
-    // slide:200 once wrote the byte of slide:-56, sliding the other way.
+    // slide:200 would be the byte of slide:-56, which slides the other way.
     std::string error;
     rowInSpare("slide:200", &error);
     EXPECT_EQ(error, "line 2: the value of 'slide' must be -128..127, not 200");
