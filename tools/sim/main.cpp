@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,29 +18,36 @@ constexpr const char* kTool = "derivar-sim";
 
 constexpr const char* kHelp =
     "usage: derivar-sim --seed N --frames F [--keys FILE] [--quiet]\n"
+    "       derivar-sim --replay FILE [--quiet] [--verify]\n"
     "\n"
     "Runs the game from program start, seeded with N, for F frames and prints\n"
     "the game state after each frame as one JSON line on standard output.\n"
     "\n"
-    "  --seed N      random seed, 0..4294967295\n"
-    "  --frames F    number of frames to run, 0..1000000000\n"
-    "  --keys FILE   key script of at most 8 MiB: lines of 'FRAME KEY STATE',\n"
-    "                where FRAME counts from 1, KEY is left, right, up, down, esc,\n"
-    "                f1, f12 or a virtual-key code in hexadecimal (0x25 or $25),\n"
-    "                and STATE is down or up; lines starting with # are comments\n"
-    "  --quiet       print only the last frame's line\n"
-    "  -h, --help    print this text and exit\n"
-    "  --version     print the version and exit\n"
+    "  --seed N       random seed, 0..4294967295\n"
+    "  --frames F     number of frames to run, 0..1000000000\n"
+    "  --keys FILE    key script of at most 8 MiB: lines of 'FRAME KEY STATE',\n"
+    "                 where FRAME counts from 1, KEY is left, right, up, down, esc,\n"
+    "                 f1, f12 or a virtual-key code in hexadecimal (0x25 or $25),\n"
+    "                 and STATE is down or up; lines starting with # are comments\n"
+    "  --replay FILE  run a replay recorded by 'derivar --record FILE' (at most\n"
+    "                 8 MiB): its seed, its frames and its keys\n"
+    "  --verify       with --replay: print the last frame's line, then compare the\n"
+    "                 state with the one the recording ended in\n"
+    "  --quiet        print only the last frame's line\n"
+    "  -h, --help     print this text and exit\n"
+    "  --version      print the version and exit\n"
     "\n"
     "Output: JSON lines, one object per frame with the fields frame, playing,\n"
     "score, speed, fall, row, column, rotation, shape, colour, pending,\n"
     "fastDrop, move, rotate and board (220 digits 0-7: the well's cells column\n"
     "by column from the left, each column from the top).\n"
     "\n"
-    "Exit status: 0 done; 1 the key script cannot be read, is too large or has\n"
-    "an error, the output cannot be written, or memory ran out; 2 bad usage.\n";
+    "Exit status: 0 done (with --verify: the states are equal); 1 the key script\n"
+    "or replay cannot be read, is too large or has an error, the replay ends in\n"
+    "another state than recorded (the first difference is named), the output\n"
+    "cannot be written, or memory ran out; 2 bad usage.\n";
 
-enum Key { kSeed = cli::kLongOnly, kFrames, kKeys, kQuiet };
+enum Key { kSeed = cli::kLongOnly, kFrames, kKeys, kQuiet, kReplay, kVerify };
 
 // Reads the value of option `name` as a whole number 0..max into `value`;
 // false with `problem` set when it is not one.
@@ -54,6 +62,29 @@ bool parseCount(const char* name, const std::string& text, std::uint64_t max, st
     return true;
 }
 
+char outputBuffer[1 << 16];
+
+// --replay: runs the recorded session; with `verify`, prints the last line and
+// compares the state with the recording's end.
+int runReplay(const char* path, bool quiet, bool verify) {
+    Replay replay;
+    std::string error;
+    if (!loadReplay(path, replay, error)) {
+        return cli::fail(kTool, error);
+    }
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    if (!verify) {
+        runSimulation(replay.seed, replay.end.frame, replay.events, quiet, stdout);
+        return cli::kSuccess;
+    }
+    std::string difference;
+    if (!verifyReplay(replay, true, stdout, difference)) {
+        return cli::fail(kTool, std::string(path) + ":" + std::to_string(replay.endLine) +
+                                    ": the replay does not end as recorded: " + difference);
+    }
+    return cli::kSuccess;
+}
+
 int run(int argc, char** argv) {
     bool haveSeed = false;
     bool haveFrames = false;
@@ -61,12 +92,16 @@ int run(int argc, char** argv) {
     std::uint64_t seed = 0;
     std::uint64_t frames = 0;
     const char* keysPath = nullptr;
+    const char* replayPath = nullptr;
+    bool verify = false;
 
     cli::Parser args({kTool, kTool, kHelp}, argc, argv,
                      {{kSeed, "seed", true},
                       {kFrames, "frames", true},
                       {kKeys, "keys", true},
-                      {kQuiet, "quiet", false}});
+                      {kQuiet, "quiet", false},
+                      {kReplay, "replay", true},
+                      {kVerify, "verify", false}});
     for (int key; (key = args.next()) != cli::Parser::kEnd;) {
         const std::string value = args.value() != nullptr ? args.value() : "";
         std::string problem;
@@ -89,12 +124,33 @@ int run(int argc, char** argv) {
         case kQuiet:
             quiet = true;
             break;
+        case kReplay:
+            replayPath = args.value();
+            break;
+        case kVerify:
+            verify = true;
+            break;
         default:
             return args.status();
         }
     }
     if (!args.operands().empty()) {
         return args.usageError("unexpected argument " + cli::quoted(args.operands().front()));
+    }
+    if (replayPath) {
+        // The replay holds the seed, the frame count and the keys.
+        for (const auto& [given, name] :
+             {std::pair{haveSeed, "--seed"}, std::pair{haveFrames, "--frames"},
+              std::pair{keysPath != nullptr, "--keys"}}) {
+            if (given) {
+                return args.usageError(std::string(name) +
+                                       " cannot be used with --replay (the replay holds it)");
+            }
+        }
+        return runReplay(replayPath, quiet, verify);
+    }
+    if (verify) {
+        return args.usageError("--verify checks a replay: it needs --replay FILE");
     }
     if (!haveSeed) {
         return args.usageError("missing --seed");
@@ -111,8 +167,7 @@ int run(int argc, char** argv) {
         }
     }
 
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     runSimulation(static_cast<std::uint32_t>(seed), frames, events, quiet, stdout);
     return cli::kSuccess;
 }

@@ -8,21 +8,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <utility>
 
 namespace {
-
-struct NamedKey {
-    std::string_view name;
-    std::uint8_t vk;
-};
-
-constexpr NamedKey kNamedKeys[] = {
-    {"left", kVkLeft},  {"right", kVkRight}, {"up", kVkUp},   {"down", kVkDown},
-    {"esc", kVkEscape}, {"f1", kVkF1},       {"f12", kVkF12},
-};
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -57,11 +48,9 @@ int splitWords(std::string_view line, std::string_view* words, int max) {
 // with `problem` set otherwise. Codes are read as hexadecimal only, the way
 // they are listed, so "25" is refused rather than taken for 0x19.
 bool parseKey(std::string_view text, std::uint8_t& vk, std::string& problem) {
-    for (const NamedKey& k : kNamedKeys) {
-        if (text == k.name) {
-            vk = k.vk;
-            return true;
-        }
+    if (const std::optional<std::uint8_t> named = keyFromName(text)) {
+        vk = *named;
+        return true;
     }
     const char first = text.front();
     if (first >= '0' && first <= '9' && !(text.starts_with("0x") || text.starts_with("0X"))) {
@@ -218,12 +207,24 @@ void runSimulation(std::uint32_t seed, std::uint64_t frames, const std::vector<K
     char line[kMaxFrameLine];
     std::size_t next = 0;
     for (std::uint64_t frame = 1; frame <= frames; ++frame) {
-        for (; next < events.size() && events[next].frame == frame; ++next) {
-            KeyState[events[next].vk] = events[next].down ? 1 : 0;
-        }
+        next = applyKeyEvents(events, next, frame);
         gameFrame();
         if (out && (!quiet || frame == frames)) {
             std::fwrite(line, 1, formatFrameLine(frame, line), out);
         }
     }
+}
+
+bool loadReplay(const std::string& path, Replay& replay, std::string& error) {
+    std::string text;
+    if (!cli::readFile(path, text, error, kMaxReplayBytes)) {
+        return false;
+    }
+    return readReplay(text, path, replay, error);
+}
+
+bool verifyReplay(const Replay& replay, bool quiet, std::FILE* out, std::string& difference) {
+    runSimulation(replay.seed, replay.end.frame, replay.events, quiet, out);
+    difference = endDifference(replay.end, currentEnd(replay.end.frame));
+    return difference.empty();
 }
