@@ -1,8 +1,10 @@
 #include "app/hooks.h"
+#include "app/replay.h"
 #include "app/shell.h"
 
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "render/scene.h"
 
 #include <cstdio>
 #include <string>
@@ -43,9 +45,53 @@ bool wantFullscreen(StartMode start) {
         return true;
     }
 }
+
+// Hands the session to the window handler once the window is up and the
+// scene has seeded the game.
+void attachSession(const GameOptions& options, ReplayRecorder& recorder, ReplayPlayer& player) {
+    if (!options.recordPath.empty()) {
+        recorder.begin(sceneSeed());
+        shell.recorder = &recorder;
+    }
+    if (!options.replayPath.empty()) {
+        shell.replay = &player;
+    }
+}
+
+// At quit, before anything is released: the recording gets its end line, and
+// stderr one line on where the session ended. False when the recording could
+// not be written.
+bool finishSession(ReplayRecorder& recorder, ReplayPlayer& player) {
+    bool written = true;
+    if (shell.recorder != nullptr) {
+        std::string error;
+        written = recorder.finish(error);
+        std::fprintf(stderr, "derivar: %s\n", written ? recorder.summary().c_str() : error.c_str());
+    }
+    if (shell.replay != nullptr) {
+        std::fprintf(stderr, "derivar: %s\n", player.summary().c_str());
+    }
+    shell.recorder = nullptr;
+    shell.replay = nullptr;
+    return written;
+}
 } // namespace
 
 int runGame(const GameOptions& options) {
+    // A replay is read whole before anything opens: a file that is not a
+    // complete replay is refused, never played in part.
+    ReplayPlayer player;
+    std::string error;
+    if (!options.replayPath.empty()) {
+        if (!player.load(options.replayPath, error)) {
+            std::fprintf(stderr, "derivar: %s\n", error.c_str());
+            return 1;
+        }
+        setSceneSeed(player.seed());
+    } else {
+        setSceneSeed(options.seed);
+    }
+
     std::string detail;
     // Without a screen nobody can answer the start question: say so and stop
     // instead of waiting on a box that will never be seen.
@@ -56,12 +102,22 @@ int runGame(const GameOptions& options) {
         return 1;
     }
 
+    // The recording file is made before any window, so that a path that
+    // cannot be written is reported at once.
+    ReplayRecorder recorder;
+    if (!options.recordPath.empty() && !recorder.open(options.recordPath, error)) {
+        std::fprintf(stderr, "derivar: %s\n", error.c_str());
+        platform::closeDisplay();
+        return 1;
+    }
+
     shell.fullscreen = wantFullscreen(options.start);
 
     if (!createWindow(kWindowTitle, 800, 600, 32, shell.fullscreen)) {
         platform::closeDisplay();
         return 0;
     }
+    attachSession(options, recorder, player);
     platform::raisePriority();
     if (options.music) {
         startMusic(shell.window);
@@ -71,6 +127,9 @@ int runGame(const GameOptions& options) {
     }
 
     int code = messageLoop();
+    if (!finishSession(recorder, player) && code == 0) {
+        code = 1;
+    }
 
     shutdownGame();
     if (options.music) {

@@ -1,9 +1,13 @@
 // The game's command line. With no arguments the game asks the full-screen
-// question and plays its music, as it always has; the options only skip the
-// question or the music.
+// question and plays its music, as it always has; the options skip the
+// question or the music, fix the random seed, or record or play back a
+// session.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 // How the start question is settled.
 enum class StartMode {
@@ -15,6 +19,10 @@ enum class StartMode {
 struct GameOptions {
     StartMode start = StartMode::Ask;
     bool music = true; // false: no song is loaded and no audio device is opened
+    // The random draws' seed; without one the scene set-up takes the clock.
+    std::optional<std::uint32_t> seed;
+    std::string recordPath; // non-empty: record the session to this file
+    std::string replayPath; // non-empty: play back the replay in this file
 };
 
 // What parsing decided: play, or end at once with `exitCode` (help or

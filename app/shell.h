@@ -16,6 +16,9 @@ inline constexpr int kFrameTimerId = 1;
 inline constexpr int kFirstTickMs = 16;
 inline constexpr int kTickMs = 15;
 
+class ReplayRecorder;
+class ReplayPlayer;
+
 struct ShellState {
     platform::Window* window = nullptr;
     platform::Drawable* drawable = nullptr;
@@ -24,6 +27,10 @@ struct ShellState {
     int height = 0;
     bool fullscreen = true; // cleared by "No" at start or by falling back to a window
     bool active = true;     // frames are drawn only while set (not minimised)
+    // The session being recorded or played back (app/replay.h), owned by
+    // runGame(); null when there is none.
+    ReplayRecorder* recorder = nullptr;
+    ReplayPlayer* replay = nullptr;
 };
 
 extern ShellState shell;
@@ -41,6 +48,7 @@ void killWindow();
 // The window handler: one event from the message loop.
 void handleEvent(const platform::Event& event);
 
-// The program: start question, window, priority, music, message loop, quit.
-// Returns the process exit status.
+// The program: the replay to play back or the file to record to, start
+// question, window, priority, music, message loop, quit. Returns the process
+// exit status.
 int runGame(const GameOptions& options = {});

@@ -18,6 +18,10 @@ namespace {
 int creationWidth = 800;
 int creationHeight = 600;
 
+// The seed the shell chose for the next initScene(), and the one it used.
+std::optional<std::uint32_t> chosenSeed;
+std::uint32_t usedSeed = 0;
+
 // What the window system offers, as bound by the shell, and the entry points
 // the probe found in it (both null when there is none).
 SwapControl boundSwapControl;
@@ -48,6 +52,14 @@ void setCreationSize(int width, int height) {
         creationWidth = width;
         creationHeight = height;
     }
+}
+
+void setSceneSeed(std::optional<std::uint32_t> seed) {
+    chosenSeed = seed;
+}
+
+std::uint32_t sceneSeed() {
+    return usedSeed;
 }
 
 void bindSwapControl(SwapControl control) {
@@ -102,7 +114,9 @@ bool initScene() {
     setSwapInterval(true);
     glGenTextures(1, &fontTexture);
     (void)loadTexture(kFontAtlasResource, 0);
-    seedRandom(static_cast<std::int32_t>(std::time(nullptr)));
+    // The clock's seconds keep their low 32 bits, as the generator does.
+    usedSeed = chosenSeed ? *chosenSeed : static_cast<std::uint32_t>(std::time(nullptr));
+    seedRandom(static_cast<std::int32_t>(usedSeed));
     resetGame();
     bindFrameDrawer(&glFrameDrawer());
     return true;

@@ -8,11 +8,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
-// Sets up the fixed-function state, the font texture, seeds the random draws,
-// resets the game and binds the GL frame drawer (render/gl_frame_drawer.h) to
-// the game's frame routine. Always reports success.
+// Sets up the fixed-function state, the font texture, seeds the random draws
+// (see setSceneSeed), resets the game and binds the GL frame drawer
+// (render/gl_frame_drawer.h) to the game's frame routine. Always reports
+// success.
 bool initScene();
+
+// The seed initScene() gives the random draws. Unless the shell chose one
+// beforehand (derivar --seed, or the seed a replay was recorded with), it is
+// the calendar time in seconds when initScene() runs. sceneSeed() is the seed
+// the last initScene() used, so that a recording can write it down.
+void setSceneSeed(std::optional<std::uint32_t> seed);
+std::uint32_t sceneSeed();
+
 // Viewport to the client size (a height of 0 counts as 1); the projection's
 // aspect ratio always comes from the creation size.
 void resizeScene(int width, int height);

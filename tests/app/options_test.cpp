@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,38 @@ TEST(GameOptionsTest, OptionsThatPlay) {
     }
 }
 
+struct SessionCase {
+    std::vector<std::string> args;
+    std::optional<std::uint32_t> seed;
+    const char* record;
+    const char* replay;
+};
+
+TEST(GameOptionsTest, SeedRecordAndReplay) {
+    const SessionCase cases[] = {
+        // clang-format off
+        {{},                                    std::nullopt, "",       ""},
+        {{"--seed", "0"},                       0u,           "",       ""},
+        {{"--seed=4294967295"},                 4294967295u,  "",       ""},
+        {{"--seed", "007"},                     7u,           "",       ""},
+        {{"--seed", "1", "--seed", "2"},        2u,           "",       ""},
+        {{"--record", "game.replay"},           std::nullopt, "game.replay", ""},
+        {{"--seed", "9", "--record=-"},         9u,           "-",      ""},
+        {{"--replay", "game.replay", "--windowed"}, std::nullopt, "",   "game.replay"},
+        {{"--rep=x"},                           std::nullopt, "",       "x"}, // unambiguous prefix
+        // clang-format on
+    };
+    for (const SessionCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        Outcome run = parse(c.args);
+        EXPECT_TRUE(run.parsed.run);
+        EXPECT_EQ(run.parsed.options.seed, c.seed);
+        EXPECT_EQ(run.parsed.options.recordPath, c.record);
+        EXPECT_EQ(run.parsed.options.replayPath, c.replay);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
 TEST(GameOptionsTest, HelpAndVersionPrintToStdoutAndStop) {
     for (const char* flag : {"-h", "--help", "--he"}) {
         SCOPED_TRACE(flag);
@@ -82,7 +115,8 @@ TEST(GameOptionsTest, HelpAndVersionPrintToStdoutAndStop) {
         EXPECT_FALSE(run.parsed.run);
         EXPECT_EQ(run.parsed.exitCode, 0);
         EXPECT_EQ(run.out.rfind("Usage: derivar", 0), 0u) << run.out;
-        for (const char* option : {"--windowed", "--fullscreen", "--no-music", "--version"}) {
+        for (const char* option : {"--windowed", "--fullscreen", "--no-music", "--seed", "--record",
+                                   "--replay", "--version"}) {
             EXPECT_NE(run.out.find(option), std::string::npos) << option;
         }
         EXPECT_NE(run.out.find("Exit status"), std::string::npos);
@@ -110,6 +144,21 @@ TEST(GameOptionsTest, BadArgumentsAreNamedWithAHintAndExitTwo) {
         {{"--windowed", "extra"},        "'extra'"},
         {{"--windowed=yes"},             "'--windowed=yes'"},
         {{"--windowed", "--fullscreen"}, "'--fullscreen'"},
+        {{"--seed", "-1"},               "'-1'"},
+        {{"--seed", "+1"},               "'+1'"},
+        {{"--seed=4294967296"},          "'4294967296'"},
+        {{"--seed", "99999999999999999999999"}, "'99999999999999999999999'"},
+        {{"--seed", "0x10"},             "'0x10'"},
+        {{"--seed", "12 "},              "'12 '"},
+        {{"--seed="},                    "''"},
+        {{"--seed"},                     "'--seed'"},
+        {{"--record"},                   "'--record'"},
+        {{"--record", ""},               "'--record'"},
+        {{"--replay="},                  "'--replay='"},
+        {{"--record", "a", "--replay", "b"}, "'--replay'"},
+        {{"--replay", "b", "--record=a"},    "'--record=a'"},
+        {{"--seed", "5", "--replay", "b"},   "'--replay'"},
+        {{"--replay", "b", "--seed", "5"},   "'--seed'"},
         {{"--"},                         nullptr}, // accepted: ends the options
         {{"--", "--help"},               "'--help'"}, // after "--" it is an argument
         // clang-format on
@@ -129,6 +178,19 @@ TEST(GameOptionsTest, BadArgumentsAreNamedWithAHintAndExitTwo) {
         EXPECT_NE(run.err.find("Try 'derivar --help'"), std::string::npos) << run.err;
         // One line for the problem, one for the hint.
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    }
+}
+
+TEST(GameOptionsTest, RefusalsSayWhatIsAllowed) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--seed", "-1"}, "derivar: --seed must be a whole number 0..4294967295, not '-1'"},
+        {{"--seed", "5", "--replay", "b"}, "exclude each other (the replay holds its seed)"},
+        {{"--record", "a", "--replay", "b"}, "--record and --replay exclude each other"},
+        {{"--replay"}, "a value must follow '--replay'"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_NE(parse(args).err.find(message), std::string::npos) << parse(args).err;
     }
 }
 

@@ -16,6 +16,7 @@ void record(const std::string& line) {
 
 bool initSceneResult = true;
 SwapControl boundSwapControl;
+std::optional<std::uint32_t> chosenSceneSeed;
 
 bool initScene() {
     record("initScene");
@@ -33,6 +34,16 @@ bool drawFrame() {
 
 void setCreationSize(int width, int height) {
     record("setCreationSize " + std::to_string(width) + " " + std::to_string(height));
+}
+
+// Kept, not logged: the seed is chosen before anything else happens, and
+// the call log shows what the platform sees.
+void setSceneSeed(std::optional<std::uint32_t> seed) {
+    chosenSceneSeed = seed;
+}
+
+std::uint32_t sceneSeed() {
+    return chosenSceneSeed.value_or(0);
 }
 
 void bindSwapControl(SwapControl control) {

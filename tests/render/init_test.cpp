@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <optional>
 #include <vector>
 
 #include "assets/resources.h"
@@ -99,6 +101,42 @@ TEST(SwapControl, AsksOnlyThroughWhatWasBound) {
     EXPECT_EQ(requestedIntervals.size(), 2u);
     bindSwapControl({});
     probeSwapControl();
+}
+
+TEST(InitScene, SeedsTheDrawsWithTheChosenSeedOrElseTheClock) {
+    // The first piece takes two draws (shape, colour) from the seed.
+    auto afterFirstPiece = [](std::uint32_t seed) {
+        seedRandom(static_cast<std::int32_t>(seed));
+        randomInt();
+        randomInt();
+        return randomState();
+    };
+    for (std::uint32_t seed : {0u, 12345u, 3000000000u, 4294967295u}) {
+        SCOPED_TRACE(seed);
+        setSceneSeed(seed);
+        resetProgramState();
+        std::uint32_t drawn = 0;
+        {
+            OffscreenContext gl;
+            drawn = randomState();
+        }
+        EXPECT_EQ(sceneSeed(), seed);
+        EXPECT_EQ(drawn, afterFirstPiece(seed));
+    }
+
+    setSceneSeed(std::nullopt);
+    resetProgramState();
+    const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+    std::uint32_t drawn = 0;
+    {
+        OffscreenContext gl;
+        drawn = randomState();
+    }
+    const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+    EXPECT_GE(sceneSeed(), before);
+    EXPECT_LE(sceneSeed(), after);
+    EXPECT_EQ(drawn, afterFirstPiece(sceneSeed()));
+    resetProgramState();
 }
 
 } // namespace
