@@ -4,10 +4,6 @@
 
 namespace {
 
-std::uint16_t be16(const std::uint8_t* p) {
-    return std::uint16_t((p[0] << 8) | p[1]);
-}
-
 // Stored table and sample bytes are signed; the replayer works with unsigned
 // bytes centred on 128. Adding 128 modulo 256 is the same as inverting bit 7.
 void flipSign(std::uint8_t* p, std::size_t count) {
@@ -15,36 +11,25 @@ void flipSign(std::uint8_t* p, std::size_t count) {
         p[i] ^= 0x80;
 }
 
-bool isSynthRecord(const std::uint8_t* record) {
-    return record[0] == 0xFF;
-}
-
 // Sample lengths are stored in words; the byte count is kept in 16 bits, as
 // the instrument holds it, so the sample area is laid out with the same
 // numbers the mixer later plays.
-std::uint16_t sampleBytes(const std::uint8_t* record) {
-    return std::uint16_t(be16(record + 24) * 2);
+std::uint16_t wordsToBytes(std::uint16_t words) {
+    return std::uint16_t(words * 2);
 }
 
-// The older synth record keeps fewer settings after byte 13: it has no FX
-// delay and no MOD modulator. Rewrite bytes 14..31 into the current layout,
-// with FX and MOD switched off.
-void convertV2Record(std::uint8_t* r) {
-    std::uint8_t old[32];
-    std::memcpy(old, r, sizeof old);
-    const std::uint8_t rewritten[18] = {old[15], old[16], old[17], old[18], old[20], old[21],
-                                        old[23], old[24], 0,       1,       0,       0,
-                                        0,       1,       0,       old[25], 0,       0};
-    std::memcpy(r + 14, rewritten, sizeof rewritten);
+std::uint16_t sampleBytes(const std::uint8_t* record) {
+    return wordsToBytes(readSampleRecord(record).lengthWords);
 }
 
 void parseSample(Instrument& ins, const std::uint8_t* r, std::uint8_t* data) {
+    const SampleRecord record = readSampleRecord(r);
     ins.isSynth = 0;
-    std::memcpy(ins.name, r, sizeof ins.name);
-    ins.length = sampleBytes(r);
-    ins.loopStart = be16(r + 26);
-    ins.loopLength = std::uint16_t(be16(r + 28) * 2);
-    ins.volume = be16(r + 30);
+    std::memcpy(ins.name, record.name, sizeof ins.name);
+    ins.length = wordsToBytes(record.lengthWords);
+    ins.loopStart = record.loopStart;
+    ins.loopLength = wordsToBytes(record.loopLengthWords);
+    ins.volume = record.volume;
     ins.data = data;
     ins.synth = {};
     ins.waveform = nullptr;
@@ -53,38 +38,12 @@ void parseSample(Instrument& ins, const std::uint8_t* r, std::uint8_t* data) {
 void parseSynth(Instrument& ins, const std::uint8_t* r, std::uint8_t* synthTables,
                 std::uint16_t tableCount) {
     ins.isSynth = 1;
-    SynthSettings& s = ins.synth;
-    s.marker = r[0];
-    s.waveformTable = r[1];
-    s.waveformLength = std::uint16_t(be16(r + 2) * 2);
-    s.adsrMode = r[4];
-    s.adsrTable = r[5];
-    s.adsrLength = be16(r + 6);
-    s.adsrSpeed = r[8];
-    s.lfoMode = r[9];
-    s.lfoTable = r[10];
-    s.lfoDepth = r[11];
-    s.lfoLength = be16(r + 12);
-    s.lfoDelay = r[14];
-    s.lfoSpeed = r[15];
-    s.egMode = r[16];
-    s.egTable = r[17];
-    s.egLength = be16(r + 18);
-    s.egDelay = r[20];
-    s.egSpeed = r[21];
-    s.fxType = r[22];
-    s.fxParam = r[23];
-    s.fxDelay = r[24];
-    s.modMode = r[25];
-    s.modTable = r[26];
-    s.modSpeed = r[27];
-    s.modDelay = r[28];
-    s.volume = r[29];
-    s.modLength = be16(r + 30);
+    ins.synth = readSynthRecord(r);
     // A waveform table number past the synth tables would point outside
     // them (possibly outside the image): such an instrument has no waveform
     // and its channel stays silent.
-    ins.waveform = r[1] < tableCount ? synthTables + r[1] * kSynthTableSize : nullptr;
+    const std::uint8_t table = ins.synth.waveformTable;
+    ins.waveform = table < tableCount ? synthTables + table * kSynthTableSize : nullptr;
     std::memset(ins.name, 0, sizeof ins.name);
     ins.length = ins.loopStart = ins.loopLength = ins.volume = 0;
     ins.data = nullptr;
@@ -118,61 +77,63 @@ SongModule::SongModule(std::uint8_t* image, std::size_t size) : image(image), si
 int SongModule::load() {
     if (image == nullptr || size_ < std::size_t(kStepTableOffset))
         return kLoadShortHeader;
-    std::uint8_t* tag = image + 26;
-    const bool retag = std::memcmp(tag, "QXRV", 4) == 0;
-    const bool convert = !retag && std::memcmp(tag, "V.2", 3) == 0;
-    std::memcpy(name, image, 26);
-    name[26] = 0;
-    if (!retag && !convert && std::memcmp(tag, "V.3", 3) != 0)
+    std::uint8_t* tag = image + kTagOffset;
+    const bool retag = std::memcmp(tag, kOldTag, kOldTagSize) == 0;
+    const bool convert = !retag && std::memcmp(tag, kTagV2, kTagSize) == 0;
+    const ModuleHeader header = readModuleHeader(image);
+    std::memcpy(name, header.name, kNameSize);
+    name[kNameSize] = 0;
+    if (!retag && !convert && std::memcmp(tag, kTagV3, kTagSize) != 0)
         return kLoadNotV3;
 
     // Everything the header declares is checked before the image is touched,
-    // so a refused module is left exactly as it came. The retag turns byte 29
-    // into 0, hence no synth tables for an old-tagged module.
-    const std::uint16_t tables = retag ? 0 : image[29];
-    const std::uint16_t steps = be16(image + 30);
-    const std::size_t patternsOffset =
-        std::size_t(kStepTableOffset) + std::size_t(kStepSize) * steps;
-    if (patternsOffset > size_)
+    // so a refused module is left exactly as it came. The retag turns the
+    // table count into 0, hence no synth tables for an old-tagged module.
+    const std::uint16_t tables = retag ? 0 : header.tableCount;
+    const std::uint16_t steps = header.stepCount;
+    if (moduleSections(steps, 0, 0).patterns > size_)
         return kLoadShortSteps;
     std::uint16_t patternCount = 0;
-    for (std::size_t e = 0; e < std::size_t(steps) * 4; ++e) {
-        const std::uint16_t p = be16(image + kStepTableOffset + e * 4);
-        if (p > patternCount)
-            patternCount = p;
-    }
-    const std::size_t tablesOffset = patternsOffset + std::size_t(kPatternSize) * patternCount;
-    if (tablesOffset > size_)
+    for (std::size_t step = 0; step < steps; ++step)
+        for (std::size_t voice = 0; voice < kStepVoices; ++voice) {
+            const std::uint8_t* entry = image + kStepTableOffset + stepEntryOffset(step, voice);
+            const std::uint16_t p = readStepTableEntry(entry).pattern;
+            if (p > patternCount)
+                patternCount = p;
+        }
+    const ModuleSections at = moduleSections(steps, patternCount, tables);
+    if (at.tables > size_)
         return kLoadShortPatterns;
-    const std::size_t samplesOffset = tablesOffset + std::size_t(kSynthTableSize) * tables;
-    if (samplesOffset > size_)
+    if (at.samples > size_)
         return kLoadShortTables;
     std::size_t sampleTotal = 0;
     for (int i = 0; i < kInstrumentCount; ++i) {
-        const std::uint8_t* r = image + kHeaderSize + i * kRecordSize;
+        const std::uint8_t* r = image + instrumentRecordOffset(i);
         if (!isSynthRecord(r))
             sampleTotal += sampleBytes(r);
     }
-    if (sampleTotal > size_ - samplesOffset)
+    if (sampleTotal > size_ - at.samples)
         return kLoadShortSamples;
 
-    if (retag)
-        std::memcpy(tag, "V.3\0", 4);
+    if (retag) {
+        std::memcpy(tag, kTagV3, kTagSize);
+        image[kTableCountOffset] = 0;
+    }
     if (convert) {
-        std::memcpy(tag, "V.3", 3);
+        std::memcpy(tag, kTagV3, kTagSize);
         for (int i = 0; i < kInstrumentCount; ++i) {
-            std::uint8_t* r = image + kHeaderSize + i * kRecordSize;
+            std::uint8_t* r = image + instrumentRecordOffset(i);
             if (isSynthRecord(r))
-                convertV2Record(r);
+                convertSynthRecordV2ToV3(r);
         }
     }
 
     synthTableCount = tables;
     stepCount = steps;
-    stepTable = image + kStepTableOffset;
-    patterns = image + patternsOffset;
-    synthTables = image + tablesOffset;
-    samples = image + samplesOffset;
+    stepTable = image + at.steps;
+    patterns = image + at.patterns;
+    synthTables = image + at.tables;
+    samples = image + at.samples;
     patternCount_ = patternCount;
     tableAreaSize_ = std::uint32_t(tables) * kSynthTableSize;
 
@@ -180,7 +141,7 @@ int SongModule::load() {
         flipSign(synthTables, tableAreaSize_);
     std::uint8_t* running = samples;
     for (int i = 0; i < kInstrumentCount; ++i) {
-        const std::uint8_t* r = image + kHeaderSize + i * kRecordSize;
+        const std::uint8_t* r = image + instrumentRecordOffset(i);
         if (isSynthRecord(r)) {
             parseSynth(instruments[i], r, synthTables, tables);
             continue;
@@ -195,34 +156,31 @@ int SongModule::load() {
 }
 
 std::uint16_t SongModule::patternAt(std::uint16_t step, std::uint16_t voice) const {
-    if (step >= stepCount || voice >= 4)
+    if (step >= stepCount || voice >= kStepVoices)
         return 0;
-    return be16(stepTable + (step * 4 + voice) * 4);
+    return readStepTableEntry(stepTable + stepEntryOffset(step, voice)).pattern;
 }
 
 std::int8_t SongModule::soundTransposeAt(std::uint16_t step, std::uint16_t voice) const {
-    if (step >= stepCount || voice >= 4)
+    if (step >= stepCount || voice >= kStepVoices)
         return 0;
-    return std::int8_t(stepTable[(step * 4 + voice) * 4 + 2]);
+    return readStepTableEntry(stepTable + stepEntryOffset(step, voice)).soundTranspose;
 }
 
 std::int8_t SongModule::noteTransposeAt(std::uint16_t step, std::uint16_t voice) const {
-    if (step >= stepCount || voice >= 4)
+    if (step >= stepCount || voice >= kStepVoices)
         return 0;
-    return std::int8_t(stepTable[(step * 4 + voice) * 4 + 3]);
+    return readStepTableEntry(stepTable + stepEntryOffset(step, voice)).noteTranspose;
 }
 
-void SongModule::patternCell(std::uint16_t pattern, int row, std::uint8_t cell[3]) const {
+void SongModule::patternCell(std::uint16_t pattern, int row, std::uint8_t cell[kRowSize]) const {
     // Patterns are numbered from 1. Number 0 (and anything past the last
     // pattern, or a row outside 0..15) reads as an empty row: a rest.
     if (pattern == 0 || pattern > patternCount_ || row < 0 || row >= kPatternRows) {
-        cell[0] = cell[1] = cell[2] = 0;
+        std::memset(cell, 0, kRowSize);
         return;
     }
-    const std::uint8_t* p = patterns + (pattern - 1) * kPatternSize + row * kRowSize;
-    cell[0] = p[0];
-    cell[1] = p[1];
-    cell[2] = p[2];
+    std::memcpy(cell, patterns + patternRowOffset(pattern, std::size_t(row)), kRowSize);
 }
 
 std::size_t SongModule::bytesFrom(const std::uint8_t* p) const {

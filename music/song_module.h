@@ -1,5 +1,6 @@
 // The song module: a byte image holding the song name, fifteen instrument
-// records, the step table, the patterns, the synth tables and the sample data.
+// records, the step table, the patterns, the synth tables and the sample data
+// (the byte layout is in music/module_layout.h).
 //
 // SongModule wraps an image it does not own. load() brings older images up to
 // date in place ("QXRV" retag, "V.2" synth records rewritten as "V.3"), turns
@@ -16,6 +17,8 @@
 // executable are read-only anyway).
 // Single-threaded: the window thread loads, the music worker only reads.
 #pragma once
+
+#include "music/module_layout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,49 +37,6 @@ inline constexpr int kLoadShortSamples = 8;  // the sample data runs past the en
 // runs past the end of the module").
 const char* loadResultText(int result);
 
-inline constexpr int kInstrumentCount = 15;
-inline constexpr int kHeaderSize = 32;
-inline constexpr int kRecordSize = 32;
-inline constexpr int kStepTableOffset = kHeaderSize + kInstrumentCount * kRecordSize; // 512
-inline constexpr int kStepSize = 16;
-inline constexpr int kPatternRows = 16;
-inline constexpr int kRowSize = 3;
-inline constexpr int kPatternSize = kPatternRows * kRowSize; // 48
-inline constexpr int kSynthTableSize = 64;
-
-// The settings of a synth instrument, one field per record byte in record
-// order; the 2-byte fields are native numbers and waveformLength is already in
-// bytes (the record holds words).
-struct SynthSettings {
-    std::uint8_t marker;          // 0xFF
-    std::uint8_t waveformTable;   // synth table number of the waveform
-    std::uint16_t waveformLength; // bytes
-    std::uint8_t adsrMode;
-    std::uint8_t adsrTable;
-    std::uint16_t adsrLength;
-    std::uint8_t adsrSpeed;
-    std::uint8_t lfoMode;
-    std::uint8_t lfoTable;
-    std::uint8_t lfoDepth;
-    std::uint16_t lfoLength;
-    std::uint8_t lfoDelay;
-    std::uint8_t lfoSpeed;
-    std::uint8_t egMode;
-    std::uint8_t egTable;
-    std::uint16_t egLength;
-    std::uint8_t egDelay;
-    std::uint8_t egSpeed;
-    std::uint8_t fxType;
-    std::uint8_t fxParam;
-    std::uint8_t fxDelay;
-    std::uint8_t modMode;
-    std::uint8_t modTable;
-    std::uint8_t modSpeed;
-    std::uint8_t modDelay;
-    std::uint8_t volume;
-    std::uint16_t modLength;
-};
-
 class Instrument {
   public:
     virtual ~Instrument() = default;
@@ -84,7 +44,7 @@ class Instrument {
     std::uint8_t isSynth = 0;
 
     // Sample instrument.
-    char name[24] = {};
+    char name[kSampleNameSize] = {};
     std::uint16_t length = 0;     // bytes
     std::uint16_t loopStart = 0;  // as stored (bytes)
     std::uint16_t loopLength = 0; // bytes
@@ -121,7 +81,7 @@ class SongModule {
     // The three bytes of row `row` (0..15) of pattern `pattern` (1..P). A
     // pattern number of 0 or above P, or a row above 15, gives an empty
     // cell (all zero): no note, no instrument, effect 0, parameter 0.
-    void patternCell(std::uint16_t pattern, int row, std::uint8_t cell[3]) const;
+    void patternCell(std::uint16_t pattern, int row, std::uint8_t cell[kRowSize]) const;
 
     // Byte `position` of synth table `table` as stored after loading. A
     // position beyond 63 reads on into the following tables; a byte beyond
@@ -156,7 +116,7 @@ class SongModule {
     std::uint8_t* patterns = nullptr;
     std::uint8_t* synthTables = nullptr;
     std::uint8_t* samples = nullptr;
-    char name[27] = {};
+    char name[kNameSize + 1] = {};
     std::uint16_t stepCount = 0;
     std::uint16_t synthTableCount = 0;
     Instrument instruments[kInstrumentCount];

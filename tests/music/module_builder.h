@@ -14,59 +14,19 @@
 
 namespace testsong {
 
-struct Row {
-    std::int8_t note = 0;
-    std::uint8_t instrument = 0;
-    std::uint8_t effect = 0;
-    std::uint8_t param = 0;
-};
+using Row = PatternRow; // note, instrument, effect, param
 using Pattern = std::array<Row, kPatternRows>;
 
-struct StepEntry {
-    std::uint16_t pattern = 0;
-    std::int8_t soundTranspose = 0;
-    std::int8_t noteTranspose = 0;
-};
-using Step = std::array<StepEntry, 4>;
+using StepEntry = StepTableEntry; // pattern, sound transpose, note transpose
+using Step = std::array<StepEntry, kStepVoices>;
 
 using Record = std::array<std::uint8_t, kRecordSize>;
 using Table = std::array<std::int8_t, kSynthTableSize>;
 
-inline void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = std::uint8_t(v >> 8);
-    p[1] = std::uint8_t(v);
-}
-
 // A synth record in the "V.3" layout; waveformLength is in bytes.
 inline Record synthRecord(const SynthSettings& s) {
     Record r{};
-    r[0] = 0xFF;
-    r[1] = s.waveformTable;
-    put16(&r[2], std::uint16_t(s.waveformLength / 2));
-    r[4] = s.adsrMode;
-    r[5] = s.adsrTable;
-    put16(&r[6], s.adsrLength);
-    r[8] = s.adsrSpeed;
-    r[9] = s.lfoMode;
-    r[10] = s.lfoTable;
-    r[11] = s.lfoDepth;
-    put16(&r[12], s.lfoLength);
-    r[14] = s.lfoDelay;
-    r[15] = s.lfoSpeed;
-    r[16] = s.egMode;
-    r[17] = s.egTable;
-    put16(&r[18], s.egLength);
-    r[20] = s.egDelay;
-    r[21] = s.egSpeed;
-    r[22] = s.fxType;
-    r[23] = s.fxParam;
-    r[24] = s.fxDelay;
-    r[25] = s.modMode;
-    r[26] = s.modTable;
-    r[27] = s.modSpeed;
-    r[28] = s.modDelay;
-    r[29] = s.volume;
-    put16(&r[30], s.modLength);
+    writeSynthRecord(s, r.data());
     return r;
 }
 
@@ -96,13 +56,14 @@ struct ModuleBuilder {
     // Sample instrument `number` (1..15); data of even size.
     void sample(int number, std::vector<std::int8_t> data, std::uint16_t loopStart = 0,
                 std::uint16_t loopWords = 1, std::uint16_t volume = 64) {
-        Record& r = records[number - 1];
-        r = Record{};
-        std::memcpy(r.data(), "sample", 6);
-        put16(&r[24], std::uint16_t(data.size() / 2));
-        put16(&r[26], loopStart);
-        put16(&r[28], loopWords);
-        put16(&r[30], volume);
+        SampleRecord s{};
+        std::memcpy(s.name, "sample", 6);
+        s.lengthWords = std::uint16_t(data.size() / 2);
+        s.loopStart = loopStart;
+        s.loopLengthWords = loopWords;
+        s.volume = volume;
+        records[number - 1] = Record{};
+        writeSampleRecord(s, records[number - 1].data());
         sampleData[number - 1] = std::move(data);
     }
     void synth(int number, const SynthSettings& s) {
@@ -116,40 +77,44 @@ struct ModuleBuilder {
     }
 
     std::vector<std::uint8_t> build() const {
-        std::vector<std::uint8_t> out(kStepTableOffset, 0);
-        std::memcpy(out.data(), name.data(), std::min<std::size_t>(name.size(), 26));
-        std::memcpy(&out[26], tag.data(), tag.size());
-        if (tag.size() == 3)
-            out[29] = tableCountByte == 0xFF ? std::uint8_t(tables.size()) : tableCountByte;
-        put16(&out[30], std::uint16_t(steps.size()));
-        for (int i = 0; i < kInstrumentCount; ++i)
-            std::memcpy(&out[kHeaderSize + i * kRecordSize], records[i].data(), kRecordSize);
         std::uint16_t patternCount = 0;
-        for (const Step& s : steps) {
-            for (const StepEntry& e : s) {
-                out.push_back(std::uint8_t(e.pattern >> 8));
-                out.push_back(std::uint8_t(e.pattern));
-                out.push_back(std::uint8_t(e.soundTranspose));
-                out.push_back(std::uint8_t(e.noteTranspose));
+        for (const Step& s : steps)
+            for (const StepEntry& e : s)
                 patternCount = std::max(patternCount, e.pattern);
-            }
-        }
-        for (std::uint16_t p = 0; p < patternCount; ++p) {
-            const Pattern empty{};
-            const Pattern& pat = p < patterns.size() ? patterns[p] : empty;
-            for (const Row& row : pat) {
-                out.push_back(std::uint8_t(row.note));
-                out.push_back(std::uint8_t((row.instrument << 4) | (row.effect & 15)));
-                out.push_back(row.param);
-            }
-        }
-        for (const Table& t : tables)
-            for (std::int8_t b : t)
-                out.push_back(std::uint8_t(b));
+        const ModuleSections at = moduleSections(steps.size(), patternCount, tables.size());
+        std::size_t sampleBytes = 0;
         for (int i = 0; i < kInstrumentCount; ++i)
-            if (records[i][0] != 0xFF)
-                for (std::int8_t b : sampleData[i])
-                    out.push_back(std::uint8_t(b));
+            if (!isSynthRecord(records[i].data()))
+                sampleBytes += sampleData[i].size();
+        std::vector<std::uint8_t> out(at.samples + sampleBytes, 0);
+
+        ModuleHeader h{};
+        std::memcpy(h.name, name.data(), std::min<std::size_t>(name.size(), kNameSize));
+        std::memcpy(h.tag, tag.data(), kTagSize);
+        h.tableCount = tableCountByte == 0xFF ? std::uint8_t(tables.size()) : tableCountByte;
+        h.stepCount = std::uint16_t(steps.size());
+        writeModuleHeader(h, out.data());
+        if (tag.size() == std::size_t(kOldTagSize)) // the old tag covers the table count
+            std::memcpy(&out[kTagOffset], tag.data(), kOldTagSize);
+        for (int i = 0; i < kInstrumentCount; ++i)
+            std::memcpy(&out[instrumentRecordOffset(i)], records[i].data(), kRecordSize);
+
+        for (std::size_t step = 0; step < steps.size(); ++step)
+            for (std::size_t voice = 0; voice < kStepVoices; ++voice)
+                writeStepTableEntry(steps[step][voice],
+                                    &out[at.steps + stepEntryOffset(step, voice)]);
+        // Pattern numbers the steps use beyond the written patterns are empty.
+        for (std::size_t p = 1; p <= std::min<std::size_t>(patterns.size(), patternCount); ++p)
+            for (std::size_t row = 0; row < kPatternRows; ++row)
+                writePatternRow(patterns[p - 1][row], &out[at.patterns + patternRowOffset(p, row)]);
+        for (std::size_t t = 0; t < tables.size(); ++t)
+            std::memcpy(&out[at.tables + t * kSynthTableSize], tables[t].data(), kSynthTableSize);
+        std::size_t sampleAt = at.samples;
+        for (int i = 0; i < kInstrumentCount; ++i)
+            if (!isSynthRecord(records[i].data()) && !sampleData[i].empty()) {
+                std::memcpy(&out[sampleAt], sampleData[i].data(), sampleData[i].size());
+                sampleAt += sampleData[i].size();
+            }
         return out;
     }
 };
