@@ -1,11 +1,10 @@
 #include "tools/common/cli.h"
 
 #include "derivar_version.h"
+#include "tools/common/output_file.h"
 #include "tools/common/quote.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,6 +36,8 @@ std::string sizeText(std::size_t bytes) {
 Parser::Parser(const Program& program, int argc, char** argv, std::initializer_list<Option> options,
                bool stopAtOperand)
     : program_(program), argc_(argc), argv_(argv), options_(options) {
+    // Every tool makes a parser before it prints anything.
+    detail::useBinaryStandardOutput();
     options_.push_back({kHelpKey, "help", false});
     options_.push_back({kVersionKey, "version", false});
 
@@ -151,7 +152,14 @@ int finishStdout(const char* tool, int status) {
 bool readFile(const std::string& path, std::string& bytes, std::string& error, std::size_t limit) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
-        error = "cannot open '" + path + "': " + reason(errno);
+        const int openError = errno;
+        // Where a directory cannot even be opened (Windows: "Permission
+        // denied"), say what the failed read says elsewhere.
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            error = "cannot read '" + path + "': " + reason(EISDIR);
+        else
+            error = "cannot open '" + path + "': " + reason(openError);
         return false;
     }
     const std::string tooLarge = "cannot read '" + path + "': larger than " + sizeText(limit);
@@ -221,53 +229,10 @@ bool Output::open(const std::string& path, std::string& error) {
         return false;
     }
 
-    struct stat target;
-    const bool exists = ::lstat(path.c_str(), &target) == 0;
-    if (exists && S_ISLNK(target.st_mode)) {
-        // A link to a regular file: the file it leads to is replaced, so a
-        // failed write cannot leave part of a file there either; the link
-        // itself stays as it is.
-        struct stat linked;
-        char* resolved = ::stat(path.c_str(), &linked) == 0 && S_ISREG(linked.st_mode)
-                             ? ::realpath(path.c_str(), nullptr)
-                             : nullptr;
-        if (resolved != nullptr) {
-            path_ = resolved;
-            std::free(resolved);
-            target = linked;
-        }
-    }
-    if (exists && !S_ISREG(target.st_mode)) {
-        file_ = std::fopen(path.c_str(), "wb");
-        if (file_ == nullptr) {
-            error = "cannot create " + name_ + ": " + reason(errno);
-            return false;
-        }
-        return true;
-    }
-
-    // mkstemp makes the file private; give the finished file the mode the
-    // target has, or the one a plain create would have given it.
-    std::string temp = path_ + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        error = "cannot create " + name_ + ": " + reason(errno);
-        return false;
-    }
-    tempPath_ = temp;
-    mode_t mode = 0;
-    if (exists) {
-        mode = target.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    file_ = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (file_ == nullptr) {
-        error = "cannot create " + name_ + ": " + reason(errno);
-        ::close(fd);
-        discard();
+    const int failure = detail::openOutputFile(path, file_, path_, tempPath_);
+    if (failure != 0) {
+        file_ = nullptr;
+        error = "cannot create " + name_ + ": " + reason(failure);
         return false;
     }
     return true;
@@ -296,8 +261,8 @@ bool Output::commit(std::string& error) {
             errno_ = errno;
     }
     if (errno_ == 0 && !tempPath_.empty()) {
-        if (std::rename(tempPath_.c_str(), path_.c_str()) != 0)
-            errno_ = errno;
+        if (const int failure = detail::replaceFile(tempPath_, path_); failure != 0)
+            errno_ = failure;
         else
             tempPath_.clear();
     }
@@ -315,7 +280,7 @@ void Output::discard() {
     file_ = nullptr;
     // Only ever the temporary file: the target itself is never removed.
     if (!tempPath_.empty())
-        ::unlink(tempPath_.c_str());
+        detail::removeTemporary(tempPath_);
     tempPath_.clear();
 }
 
