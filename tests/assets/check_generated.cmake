@@ -1,6 +1,6 @@
-# Script mode: runs GENERATOR to write OUT and fails unless OUT has the same
-# bytes as REFERENCE (the committed asset).
-execute_process(COMMAND ${GENERATOR} ${OUT} RESULT_VARIABLE rc)
+# Script mode: runs GENERATOR (through EMULATOR when cross-built) to write OUT
+# and fails unless OUT has the same bytes as REFERENCE (the committed asset).
+execute_process(COMMAND ${EMULATOR} ${GENERATOR} ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${GENERATOR} failed with ${rc}")
 endif()

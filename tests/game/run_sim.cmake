@@ -1,6 +1,7 @@
 # Runs derivar-sim once and checks what it did. Called as
-#   cmake -DSIM=<exe> "-DARGS=a|b|c" -DOUT_DIR=<dir> [-DEXPECT_RC=n] [-DEXPECT_STDOUT_FILE=f]
-#         [-DEXPECT_STDOUT_REGEX=re] [-DEXPECT_STDERR_REGEX=re] -P run_sim.cmake
+#   cmake -DSIM=<exe> "-DARGS=a|b|c" -DOUT_DIR=<dir> [-DEMULATOR=<runner>] [-DEXPECT_RC=n]
+#         [-DEXPECT_STDOUT_FILE=f] [-DEXPECT_STDOUT_REGEX=re] [-DEXPECT_STDERR_REGEX=re]
+#         -P run_sim.cmake
 # EXPECT_STDOUT_FILE compares stdout byte for byte. Without it and without
 # EXPECT_STDOUT_REGEX, stdout must be empty. Without EXPECT_STDERR_REGEX,
 # stderr must be empty.
@@ -10,7 +11,7 @@ if(NOT DEFINED EXPECT_RC)
 endif()
 
 execute_process(
-  COMMAND ${SIM} ${ARGS}
+  COMMAND ${EMULATOR} ${SIM} ${ARGS}
   RESULT_VARIABLE rc
   OUTPUT_FILE ${OUT_DIR}/stdout
   ERROR_VARIABLE err)
