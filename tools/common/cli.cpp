@@ -210,6 +210,25 @@ int outOfMemory(const char* tool) {
     return kFailure;
 }
 
+int runTool(const char* tool, int (*run)(int, char**), int argc, char** argv) {
+    try {
+        return finishStdout(tool, run(argc, argv));
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(tool);
+    }
+}
+
+int writeWhole(const char* tool, const std::string& path, const void* data, std::size_t size) {
+    Output out;
+    std::string error;
+    if (!out.open(path, error))
+        return fail(tool, error);
+    out.write(data, size);
+    if (!out.commit(error))
+        return fail(tool, error);
+    return kSuccess;
+}
+
 Output::~Output() {
     discard();
 }

@@ -115,6 +115,15 @@ bool readFile(const std::string& path, std::string& bytes, std::string& error,
 // std::bad_alloc caught in main(); returns kFailure.
 int outOfMemory(const char* tool);
 
+// A tool's main(): runs `run`, then checks standard output (finishStdout);
+// memory running out anywhere is one line and kFailure, never an abort.
+int runTool(const char* tool, int (*run)(int, char**), int argc, char** argv);
+
+// Writes `size` bytes to `path` ("-" for standard output) through an Output:
+// all of them or, on failure, nothing and one line on stderr. Returns the
+// exit status.
+int writeWhole(const char* tool, const std::string& path, const void* data, std::size_t size);
+
 // A file a tool writes. "-" is standard output. A new path or an existing
 // regular file is written to a temporary file beside it and renamed over it
 // by commit(), so a failed or abandoned write leaves the old file (or none)

@@ -58,18 +58,11 @@ int run(int argc, char** argv) {
 
     const icon::Image image = icon::drawIcon(size);
     const std::vector<std::uint8_t> bytes = raw ? image.rgba : icon::encodePng(image);
-    cli::Output out;
-    std::string error;
-    if (!out.open(path, error))
-        return cli::fail(kTool, error);
-    out.write(bytes.data(), bytes.size());
-    if (!out.commit(error))
-        return cli::fail(kTool, error);
-    return cli::kSuccess;
+    return cli::writeWhole(kTool, path, bytes.data(), bytes.size());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return cli::finishStdout(kTool, run(argc, argv));
+    return cli::runTool(kTool, run, argc, argv);
 }

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,9 +175,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return cli::finishStdout(kTool, run(argc, argv));
-    } catch (const std::bad_alloc&) {
-        return cli::outOfMemory(kTool);
-    }
+    return cli::runTool(kTool, run, argc, argv);
 }

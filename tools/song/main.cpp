@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -293,12 +292,7 @@ int exportSong(int argc, char** argv) {
     std::vector<std::uint8_t> image;
     if (int status = loadImage(std::nullopt, image); status != cli::kSuccess)
         return status;
-    cli::Output out;
-    std::string error;
-    if (!out.open(*outPath, error))
-        return cli::fail(kTool, error);
-    out.write(image.data(), image.size());
-    return finish(out);
+    return cli::writeWhole(kTool, *outPath, image.data(), image.size());
 }
 
 int run(int argc, char** argv) {
@@ -323,9 +317,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return cli::finishStdout(kTool, run(argc, argv));
-    } catch (const std::bad_alloc&) {
-        return cli::outOfMemory(kTool);
-    }
+    return cli::runTool(kTool, run, argc, argv);
 }

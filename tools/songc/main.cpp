@@ -3,7 +3,6 @@
 #include "tools/songc/song_compiler.h"
 
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -74,21 +73,11 @@ int run(int argc, char** argv) {
         return cli::kFailure;
     }
 
-    cli::Output out;
-    if (!out.open(output, error))
-        return cli::fail(kTool, error);
-    out.write(result.module.data(), result.module.size());
-    if (!out.commit(error))
-        return cli::fail(kTool, error);
-    return cli::kSuccess;
+    return cli::writeWhole(kTool, output, result.module.data(), result.module.size());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return cli::finishStdout(kTool, run(argc, argv));
-    } catch (const std::bad_alloc&) {
-        return cli::outOfMemory(kTool);
-    }
+    return cli::runTool(kTool, run, argc, argv);
 }
