@@ -1,5 +1,7 @@
 #include "music/sequencer.h"
 
+#include "music/module_layout.h"
+
 #include <set>
 #include <utility>
 
@@ -176,12 +178,13 @@ void Sequencer::readRow() {
         const std::uint16_t pattern = song_.patternAt(step, std::uint16_t(v));
         const std::int8_t soundTranspose = song_.soundTransposeAt(step, std::uint16_t(v));
         const std::int8_t noteTranspose = song_.noteTransposeAt(step, std::uint16_t(v));
-        std::uint8_t cell[3];
+        std::uint8_t cell[kRowSize];
         song_.patternCell(pattern, row_, cell);
-        auto note = std::int8_t(cell[0]);
-        auto instrument = std::uint8_t(cell[1] >> 4);
-        const std::uint8_t effect = cell[1] & 15;
-        const std::uint8_t param = cell[2];
+        const PatternRow read = readPatternRow(cell);
+        std::int8_t note = read.note;
+        std::uint8_t instrument = read.instrument;
+        const std::uint8_t effect = read.effect;
+        const std::uint8_t param = read.param;
 
         // Effect 10 shields a row from the step's transposes: a high-nibble
         // parameter keeps the note, a low-nibble one the instrument.
