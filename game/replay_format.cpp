@@ -8,37 +8,6 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-// The words of a line, split at blanks. At most kMaxWords are kept; `count`
-// goes on counting past that, so "too many words" is still seen.
-struct Words {
-    static constexpr int kMaxWords = 8;
-    std::string_view word[kMaxWords];
-    int count = 0;
-};
-
-Words splitWords(std::string_view line) {
-    Words words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i])) {
-            ++i;
-        }
-        if (i == line.size()) {
-            break;
-        }
-        std::size_t end = i;
-        while (end < line.size() && !isBlank(line[end])) {
-            ++end;
-        }
-        if (words.count < Words::kMaxWords) {
-            words.word[words.count] = line.substr(i, end - i);
-        }
-        ++words.count;
-        i = end;
-    }
-    return words;
-}
-
 // The file's text in a message: quoted, at most 40 characters, and every
 // byte that could upset a terminal (controls, non-ASCII, the backslash)
 // written as \xHH, so a binary or huge line stays one short printable line.
@@ -315,6 +284,29 @@ class ReplayReader {
 };
 
 } // namespace
+
+Words splitWords(std::string_view line) {
+    Words words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isBlank(line[i])) {
+            ++i;
+        }
+        if (i == line.size()) {
+            break;
+        }
+        std::size_t end = i;
+        while (end < line.size() && !isBlank(line[end])) {
+            ++end;
+        }
+        if (words.count < Words::kMaxWords) {
+            words.word[words.count] = line.substr(i, end - i);
+        }
+        ++words.count;
+        i = end;
+    }
+    return words;
+}
 
 std::optional<std::uint8_t> keyFromName(std::string_view name) {
     for (const NamedKey& key : kNamedKeys) {

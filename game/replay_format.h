@@ -84,6 +84,16 @@ inline constexpr NamedKey kNamedKeys[] = {
 // The code of a named key, or nothing.
 std::optional<std::uint8_t> keyFromName(std::string_view name);
 
+// The words of a key-script or replay line, split at blanks (spaces, tabs, a
+// carriage return). At most kMaxWords are kept; `count` goes on counting past
+// that, so "too many words" is still seen.
+struct Words {
+    static constexpr int kMaxWords = 8;
+    std::string_view word[kMaxWords];
+    int count = 0;
+};
+Words splitWords(std::string_view line);
+
 // The two header lines, newline included.
 std::string replayHeader(std::uint32_t seed);
 // One key line as the recorder writes it: "40 left down\n", "41 0x41 up\n".

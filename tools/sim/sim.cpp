@@ -15,35 +15,6 @@
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-// Splits `line` at blanks into at most `max` words; returns the word count, or
-// max + 1 when there are more.
-int splitWords(std::string_view line, std::string_view* words, int max) {
-    int count = 0;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i])) {
-            ++i;
-        }
-        if (i == line.size()) {
-            break;
-        }
-        std::size_t end = i;
-        while (end < line.size() && !isBlank(line[end])) {
-            ++end;
-        }
-        if (count == max) {
-            return max + 1;
-        }
-        words[count++] = line.substr(i, end - i);
-        i = end;
-    }
-    return count;
-}
-
 // A key by name, or a virtual-key code in hexadecimal (0x25 or $25); false
 // with `problem` set otherwise. Codes are read as hexadecimal only, the way
 // they are listed, so "25" is refused rather than taken for 0x19.
@@ -101,12 +72,12 @@ bool parseKeyScript(std::istream& in, const std::string& name, std::vector<KeyEv
     std::uint64_t lastFrame = 0;
     while (std::getline(in, line)) {
         ++lineNumber;
-        std::string_view words[3];
-        const int count = splitWords(line, words, 3);
-        if (count == 0 || words[0].front() == '#') {
+        const Words split = splitWords(line);
+        const std::string_view* words = split.word;
+        if (split.count == 0 || words[0].front() == '#') {
             continue;
         }
-        if (count != 3) {
+        if (split.count != 3) {
             error =
                 where(name, lineNumber) + "expected 'FRAME KEY STATE', got " + cli::quoted(line);
             return false;
