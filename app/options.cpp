@@ -71,6 +71,10 @@ ParsedOptions finished(std::FILE* out, std::FILE* err, const char* text) {
     return {GameOptions{}, false, 0};
 }
 
+// Whichever of the two comes second is the one refused.
+constexpr const char* kSeedWithReplay =
+    "--seed and --replay exclude each other (the replay holds its seed), got";
+
 } // namespace
 
 ParsedOptions parseGameOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -107,10 +111,7 @@ ParsedOptions parseGameOptions(int argc, char** argv, std::FILE* out, std::FILE*
                 return usageError(err, "--seed must be a whole number 0..4294967295, not", optarg);
             }
             if (!parsed.options.replayPath.empty()) {
-                return usageError(err,
-                                  "--seed and --replay exclude each other (the replay "
-                                  "holds its seed), got",
-                                  argv[at]);
+                return usageError(err, kSeedWithReplay, argv[at]);
             }
             parsed.options.seed = static_cast<std::uint32_t>(*seed);
             break;
@@ -125,10 +126,7 @@ ParsedOptions parseGameOptions(int argc, char** argv, std::FILE* out, std::FILE*
                 return usageError(err, "--record and --replay exclude each other, got", argv[at]);
             }
             if (!record && parsed.options.seed) {
-                return usageError(err,
-                                  "--seed and --replay exclude each other (the replay "
-                                  "holds its seed), got",
-                                  argv[at]);
+                return usageError(err, kSeedWithReplay, argv[at]);
             }
             (record ? parsed.options.recordPath : parsed.options.replayPath) = optarg;
             break;
