@@ -13,6 +13,8 @@ size_of() {
         /Width:/ { w = $2 } /Height:/ { h = $2 } END { printf "%dx%d+%d+%d\n", w, h, x, y }'
 }
 
+no_box_shown() { ! box_id "$1" >/dev/null 2>&1; }
+
 quit_game() {
     press F12 0.02
     wait_exit 10 || fail "F12 did not end the game ($1)"
@@ -30,7 +32,6 @@ answer_box "Start FullScreen?" Return
 wait_game_window
 [ "$(size_of "$WID")" = 800x600+0+0 ] || fail "the full-screen window is $(size_of "$WID"), not 800x600+0+0"
 [ "$(client_geometry "$WID")" = 800x600+0+0 ] || fail "the client area is not the whole screen"
-no_box_shown() { ! box_id "$1" >/dev/null 2>&1; }
 no_box_shown "Open GL" || fail "the 800x600 mode was refused on an 800x600 screen"
 quit_game "full screen"
 

@@ -60,6 +60,9 @@ attract_shot() {
     client_shot "$1"
 }
 
+# The music plays into a sound server of the test's own, as on a machine
+# with a sound card.
+wine_start_sound
 wine_start_x 1024x768x24
 
 # The Linux build first, in a window and silent (the picture is the same with

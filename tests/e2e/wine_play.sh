@@ -18,6 +18,9 @@ piece_left_edge() {
         -fuzz 20% -trim -format '%X' info: | tr -d '+'
 }
 
+# The music plays into a sound server of the test's own, as on a machine
+# with a sound card.
+wine_start_sound
 wine_start_x 1024x768x24
 start_game
 # Only a box named exactly so counts (box_id matches the whole name).

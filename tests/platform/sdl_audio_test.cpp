@@ -6,8 +6,8 @@
 #include "platform/audio_device.h"
 #include "tools/song/song_tool.h"
 
-#include "eventually.h"
-#include "test_song.h"
+#include "tests/music/eventually.h"
+#include "tests/music/test_song.h"
 
 #include <gtest/gtest.h>
 
