@@ -7,7 +7,7 @@
 // The game's music: the embedded song on the system's audio device, from the
 // window's creation until quit. The device is not tied to the window.
 void startMusic(platform::Window*) {
-    startMusicPlayer(platform::sdlAudioSystem(), embeddedSong());
+    startMusicPlayer(platform::systemAudio(), embeddedSong());
 }
 
 void stopMusic() {

@@ -10,8 +10,9 @@
 // cursor and writes each chunk with lock/unlock; AudioStream::close stops and
 // releases (destroys) the buffers, then the device. The music player
 // (music/tune_player.cpp) takes its periodic timer from startTimer. The game
-// uses the SDL implementation (sdlAudioSystem()); tests use
-// platform/fake_audio.h.
+// uses the system's audio output (systemAudio(), implemented by the backend
+// the build links: SDL on Linux, DirectSound on Windows); tests of the
+// device side use platform/fake_audio.h.
 //
 // Thread rules: everything here is called by one thread at a time. The
 // window thread opens and closes; in between, the music worker alone calls
@@ -121,8 +122,8 @@ class AudioSystem {
     }
 };
 
-// The system's audio through SDL. Only the window thread opens and releases
-// devices through it.
-AudioSystem& sdlAudioSystem();
+// The system's audio output, from whichever backend the build links. Only
+// the window thread opens and releases devices through it.
+AudioSystem& systemAudio();
 
 } // namespace platform

@@ -223,7 +223,7 @@ class SdlAudioSystem : public AudioSystem {
 
 } // namespace
 
-AudioSystem& sdlAudioSystem() {
+AudioSystem& systemAudio() {
     static SdlAudioSystem system;
     return system;
 }

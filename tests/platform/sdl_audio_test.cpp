@@ -59,7 +59,7 @@ std::size_t firstSound(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST_F(SdlAudioTest, TheRingPlaysRoundAndRoundFromThePrefill) {
-    auto device = platform::sdlAudioSystem().openDevice();
+    auto device = platform::systemAudio().openDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->setCooperativeLevel(true));
     auto primary = device->createPrimaryBuffer();
@@ -94,7 +94,7 @@ TEST_F(SdlAudioTest, TheRingPlaysRoundAndRoundFromThePrefill) {
 }
 
 TEST_F(SdlAudioTest, LocksSplitAtTheEndAndOnlyNeutralSettingsAreAccepted) {
-    auto device = platform::sdlAudioSystem().openDevice();
+    auto device = platform::systemAudio().openDevice();
     ASSERT_NE(device, nullptr);
     auto ring = device->createStreamBuffer(stereo(), kRingSize);
     ASSERT_NE(ring, nullptr);
@@ -128,7 +128,7 @@ TEST_F(SdlAudioTest, LocksSplitAtTheEndAndOnlyNeutralSettingsAreAccepted) {
 
 TEST_F(SdlAudioTest, PlayingPastTheWriterCountsUnderrunsOncePerOvertaking) {
     setenv("SDL_DISKAUDIODELAY", "0", 1);
-    AudioStream stream(platform::sdlAudioSystem());
+    AudioStream stream(platform::systemAudio());
     ASSERT_TRUE(stream.open(true));
     // Nothing is written after the prefill: one lap later the device plays
     // bytes it has played before, and goes on doing so.
@@ -142,10 +142,10 @@ TEST_F(SdlAudioTest, PlayingPastTheWriterCountsUnderrunsOncePerOvertaking) {
 
 TEST_F(SdlAudioTest, NoAudioDriverMeansNoDeviceAndStartCodeTwo) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_EQ(platform::sdlAudioSystem().openDevice(), nullptr);
+    EXPECT_EQ(platform::systemAudio().openDevice(), nullptr);
     std::vector<std::uint8_t> image = audioTestSong();
     SongModule song(image.data(), image.size());
-    TunePlayer player(&song, true, platform::sdlAudioSystem());
+    TunePlayer player(&song, true, platform::systemAudio());
     EXPECT_EQ(player.start(), kStartOpenFailed);
     EXPECT_EQ(player.stop(), 0);
 }
@@ -153,7 +153,7 @@ TEST_F(SdlAudioTest, NoAudioDriverMeansNoDeviceAndStartCodeTwo) {
 TEST_F(SdlAudioTest, ThePlayerStreamsTheOfflineRenderByteForByte) {
     std::vector<std::uint8_t> image = audioTestSong();
     SongModule song(image.data(), image.size());
-    TunePlayer player(&song, true, platform::sdlAudioSystem());
+    TunePlayer player(&song, true, platform::systemAudio());
     ASSERT_EQ(player.start(), 0);
     // Play on until the capture reaches chunk 300 of the song: past chunk
     // 255, the first whose end the device's 1024-byte periods can leave
