@@ -9,7 +9,7 @@
 # CPU use is user + system time over wall time, in % of one core: the game's
 # process (all its threads, the software renderer's included), the Wine
 # server, and the other Wine processes of the prefix (services, devices), each
-# on its own; for the Linux build the game's process alone.
+# on its own; for the Linux build the game's process and the X server.
 source "$(dirname "$0")/wine_lib.sh"
 LINUX_GAME=${3:?usage: $0 derivar.exe wineprefix linux-derivar [SECONDS] [RUNS]}
 SPAN=${4:-10}
@@ -19,12 +19,14 @@ TICKS=$(getconf CLK_TCK)
 ticks_of() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
 # The processes of this prefix other than the game: those whose environment
-# names it (the Wine server and the services it starts).
+# names it (the Wine server and the services it starts, and the X and sound
+# servers this script started after naming it).
 prefix_pids() {
     local pid
     for pid in $(ls /proc | grep -E '^[0-9]+$'); do
         [ "$pid" != "$GAME_PID" ] || continue
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+        { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
+            echo "$pid"
     done
 }
 
@@ -90,5 +92,5 @@ SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true \
 GAME_PID=$!
 wait_game_window
 sleep 2
-echo "linux attract CPU over ${SPAN} s: $(cpu_share "$SPAN" "$GAME_PID")"
+echo "linux attract CPU over ${SPAN} s: $(cpu_share "$SPAN" "$GAME_PID" "$XVFB_PID")"
 quit_game
