@@ -76,11 +76,25 @@ struct RecordCase {
 };
 
 TEST(SongAssetBytes, InstrumentRecords) {
+    // clang-format off
     const RecordCase cases[] = {
-        {1, true, 0},   {2, true, 0},   {3, false, 600}, {4, false, 700}, {5, false, 590},
-        {6, true, 0},   {7, true, 0},   {8, true, 0},    {9, true, 0},    {10, false, 0},
-        {11, false, 0}, {12, false, 0}, {13, false, 0},  {14, false, 0},  {15, false, 0},
+        {.instrument = 1, .synth = true, .lengthBytes = 0},
+        {.instrument = 2, .synth = true, .lengthBytes = 0},
+        {.instrument = 3, .synth = false, .lengthBytes = 600},
+        {.instrument = 4, .synth = false, .lengthBytes = 700},
+        {.instrument = 5, .synth = false, .lengthBytes = 590},
+        {.instrument = 6, .synth = true, .lengthBytes = 0},
+        {.instrument = 7, .synth = true, .lengthBytes = 0},
+        {.instrument = 8, .synth = true, .lengthBytes = 0},
+        {.instrument = 9, .synth = true, .lengthBytes = 0},
+        {.instrument = 10, .synth = false, .lengthBytes = 0},
+        {.instrument = 11, .synth = false, .lengthBytes = 0},
+        {.instrument = 12, .synth = false, .lengthBytes = 0},
+        {.instrument = 13, .synth = false, .lengthBytes = 0},
+        {.instrument = 14, .synth = false, .lengthBytes = 0},
+        {.instrument = 15, .synth = false, .lengthBytes = 0},
     };
+    // clang-format on
     const Bytes m = embedded();
     ASSERT_GE(m.size(), std::size_t(kStepTableOffset));
     for (const RecordCase& c : cases) {
@@ -158,7 +172,15 @@ struct SampleCase {
 };
 
 TEST_F(SongAssetLoad, DrumSamplesPlayOnceAtFullVolume) {
-    const SampleCase cases[] = {{3, 600}, {4, 700}, {5, 590}, {10, 0}, {15, 0}};
+    // clang-format off
+    const SampleCase cases[] = {
+        {.instrument = 3, .length = 600},
+        {.instrument = 4, .length = 700},
+        {.instrument = 5, .length = 590},
+        {.instrument = 10, .length = 0},
+        {.instrument = 15, .length = 0},
+    };
+    // clang-format on
     for (const SampleCase& c : cases) {
         std::uint8_t* data = nullptr;
         const char* name = nullptr;

@@ -58,97 +58,35 @@ TEST_P(LandingTest, StepsOrSettles) {
 
 // T (shape 4) rotation 0 at (c, r) covers (c-1..c+1, r) and (c, r-1); its
 // probes are (c-1..c+1, r+1). A fall of -0.05 makes the step due this frame.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, LandingTest,
     testing::Values(
-        LandingCase{"OnTheStack",
-                    4,
-                    0,
-                    4,
-                    10,
-                    -0.05f,
-                    0,
-                    0,
-                    {{4, 11}},
-                    true,
-                    {{4, 10}, {5, 10}, {3, 10}, {4, 9}},
-                    0},
+        // name, shape, rotation, column, row, fall, move, turn, settled cells; expected: landed,
+        // the cells it settles in, the row it is on if it did not land
+        LandingCase{"OnTheStack", 4, 0, 4, 10, -0.05f, 0, 0, {{4, 11}}, true, {{4, 10}, {5, 10}, {3, 10}, {4, 9}}, 0},
         LandingCase{"OnTheStackNotDueYet", 4, 0, 4, 10, -0.5f, 0, 0, {{4, 11}}, false, {}, 10},
         LandingCase{"NothingBelowStepsDown", 4, 0, 4, 10, -0.05f, 0, 0, {}, false, {}, 11},
-        LandingCase{"OnTheBottomRow",
-                    4,
-                    0,
-                    4,
-                    21,
-                    -0.05f,
-                    0,
-                    0,
-                    {},
-                    true,
-                    {{4, 21}, {5, 21}, {3, 21}, {4, 20}},
-                    0},
+        LandingCase{"OnTheBottomRow", 4, 0, 4, 21, -0.05f, 0, 0, {}, true, {{4, 21}, {5, 21}, {3, 21}, {4, 20}}, 0},
         LandingCase{"OnTheBottomRowNotDueYet", 4, 0, 4, 21, -0.5f, 0, 0, {}, false, {}, 21},
         // Its probe points at row 22, outside the board: the bottom-row test
         // alone lands the vertical bar.
-        LandingCase{"VerticalBarOnTheBottom",
-                    1,
-                    2,
-                    0,
-                    18,
-                    -0.05f,
-                    0,
-                    0,
-                    {},
-                    true,
-                    {{0, 18}, {0, 19}, {0, 20}, {0, 21}},
-                    0},
+        LandingCase{"VerticalBarOnTheBottom", 1, 2, 0, 18, -0.05f, 0, 0, {}, true, {{0, 18}, {0, 19}, {0, 20}, {0, 21}}, 0},
         // The frame's turn lifts the bar off row 21. The probe below row 21
         // counts as nothing, so the horizontal bar keeps falling.
         LandingCase{"TurnLiftsTheBarOffTheBottom", 1, 2, 0, 18, -0.05f, 0, 1, {}, false, {}, 19},
         // Found supported, then moved in the same frame: it settles in the new
         // column with nothing under it there.
-        LandingCase{"MovedOffTheStackStillSettles",
-                    4,
-                    0,
-                    4,
-                    10,
-                    -0.05f,
-                    1,
-                    0,
-                    {{3, 11}},
-                    true,
-                    {{5, 10}, {6, 10}, {4, 10}, {5, 9}},
-                    0},
+        LandingCase{"MovedOffTheStackStillSettles", 4, 0, 4, 10, -0.05f, 1, 0, {{3, 11}}, true, {{5, 10}, {6, 10}, {4, 10}, {5, 9}}, 0},
         // Supported at (3, 11); the turn hangs a cell into (4, 11), free.
-        LandingCase{"TurnedOnTheStackSettlesTurned",
-                    4,
-                    0,
-                    4,
-                    10,
-                    -0.05f,
-                    0,
-                    1,
-                    {{3, 11}},
-                    true,
-                    {{4, 10}, {4, 11}, {4, 9}, {3, 10}},
-                    0},
+        LandingCase{"TurnedOnTheStackSettlesTurned", 4, 0, 4, 10, -0.05f, 0, 1, {{3, 11}}, true, {{4, 10}, {4, 11}, {4, 9}, {3, 10}}, 0},
         // Moved in a due frame to a place where the stack is right below: it
         // settles there instead of stepping down into the settled cell.
-        LandingCase{"MovedOntoTheStackSettlesOnIt",
-                    4,
-                    0,
-                    4,
-                    10,
-                    -0.05f,
-                    1,
-                    0,
-                    {{6, 11}},
-                    true,
-                    {{5, 10}, {6, 10}, {4, 10}, {5, 9}},
-                    0},
+        LandingCase{"MovedOntoTheStackSettlesOnIt", 4, 0, 4, 10, -0.05f, 1, 0, {{6, 11}}, true, {{5, 10}, {6, 10}, {4, 10}, {5, 9}}, 0},
         // Cells above the top row are dropped when the piece settles.
         LandingCase{"AboveTheTopIsDropped", 1, 0, 4, 0, -0.05f, 0, 0, {{4, 1}}, true, {{4, 0}}, 0}),
     [](const testing::TestParamInfo<LandingCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(GameTest, RestingPieceKeepsMovingUntilTheStepIsDue) {
     startGame();

@@ -36,37 +36,40 @@ TEST_P(MoveRotateTest, TakesOrRefusesTheRequest) {
 }
 
 // Shapes: 0 square, 1 bar, 4 T. T rotation 0 covers columns c-1..c+1.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoveRotateTest,
-    testing::Values(MoveCase{"LeftInTheOpen", 4, 0, 4, 10, -1, 0, {}, 0, 3},
-                    MoveCase{"RightInTheOpen", 4, 0, 4, 10, 1, 0, {}, 0, 5},
-                    MoveCase{"TurnInTheOpen", 4, 0, 4, 10, 0, 1, {}, 1, 4},
-                    MoveCase{"TurnWrapsToRotationZero", 4, 3, 4, 10, 0, 1, {}, 0, 4},
-                    MoveCase{"MoveAndTurnTogether", 4, 0, 4, 10, 1, 1, {}, 1, 5},
-                    // Moving into a wall is clamped back: the piece stays put.
-                    MoveCase{"LeftIntoTheWall", 4, 0, 1, 10, -1, 0, {}, 0, 1},
-                    MoveCase{"RightIntoTheWall", 4, 0, 8, 10, 1, 0, {}, 0, 8},
-                    // A turn next to a wall pushes the piece away from it, here by two.
-                    MoveCase{"BarTurnAtLeftWall", 1, 0, 1, 10, 0, 1, {}, 1, 3},
-                    MoveCase{"BarTurnAtRightWall", 1, 2, 8, 10, 0, 1, {}, 3, 6},
-                    MoveCase{"BarTurnAndMoveAtLeftWall", 1, 0, 0, 10, -1, 1, {}, 1, 3},
-                    // The square turns about a corner cell and shifts with it.
-                    MoveCase{"SquareTurnAtLeftWall", 0, 3, 0, 10, 0, 1, {}, 0, 1},
-                    MoveCase{"MoveBlockedBySettledCell", 4, 0, 4, 10, 1, 0, {{6, 10}}, 0, 4},
-                    MoveCase{"TurnBlockedBySettledCell", 4, 0, 4, 10, 0, 1, {{4, 11}}, 0, 4},
-                    // Bar rotation 1 -> 2 hangs three cells below the pivot: past row 21.
-                    MoveCase{"TurnBelowTheBottomRefused", 1, 1, 5, 21, 0, 1, {}, 1, 5},
-                    MoveCase{"TurnIntoBottomRowAllowed", 1, 1, 5, 18, 0, 1, {}, 2, 5},
-                    // Cells above the top row always fit.
-                    MoveCase{"CellsAboveTheTopFit", 1, 3, 5, 0, 0, 1, {}, 0, 5},
-                    MoveCase{"VerticalBarAboveTheTopMoves", 1, 0, 5, 1, -1, 0, {}, 0, 4},
-                    // Move alone (to column 3) and turn alone (at column 4) both fit, but
-                    // the turned piece at column 3 covers (3, 11): both are refused.
-                    MoveCase{
-                        "CombinedMoveAndTurnRefusedWhole", 4, 0, 4, 10, -1, 1, {{3, 11}}, 0, 4},
-                    MoveCase{"MoveAloneFitsThere", 4, 0, 4, 10, -1, 0, {{3, 11}}, 0, 3},
-                    MoveCase{"TurnAloneFitsThere", 4, 0, 4, 10, 0, 1, {{3, 11}}, 1, 4}),
+    testing::Values(
+        // name, shape, rotation, column, row, move, turn, settled cells; expected rotation, column
+        MoveCase{"LeftInTheOpen", 4, 0, 4, 10, -1, 0, {}, 0, 3},
+        MoveCase{"RightInTheOpen", 4, 0, 4, 10, 1, 0, {}, 0, 5},
+        MoveCase{"TurnInTheOpen", 4, 0, 4, 10, 0, 1, {}, 1, 4},
+        MoveCase{"TurnWrapsToRotationZero", 4, 3, 4, 10, 0, 1, {}, 0, 4},
+        MoveCase{"MoveAndTurnTogether", 4, 0, 4, 10, 1, 1, {}, 1, 5},
+        // Moving into a wall is clamped back: the piece stays put.
+        MoveCase{"LeftIntoTheWall", 4, 0, 1, 10, -1, 0, {}, 0, 1},
+        MoveCase{"RightIntoTheWall", 4, 0, 8, 10, 1, 0, {}, 0, 8},
+        // A turn next to a wall pushes the piece away from it, here by two.
+        MoveCase{"BarTurnAtLeftWall", 1, 0, 1, 10, 0, 1, {}, 1, 3},
+        MoveCase{"BarTurnAtRightWall", 1, 2, 8, 10, 0, 1, {}, 3, 6},
+        MoveCase{"BarTurnAndMoveAtLeftWall", 1, 0, 0, 10, -1, 1, {}, 1, 3},
+        // The square turns about a corner cell and shifts with it.
+        MoveCase{"SquareTurnAtLeftWall", 0, 3, 0, 10, 0, 1, {}, 0, 1},
+        MoveCase{"MoveBlockedBySettledCell", 4, 0, 4, 10, 1, 0, {{6, 10}}, 0, 4},
+        MoveCase{"TurnBlockedBySettledCell", 4, 0, 4, 10, 0, 1, {{4, 11}}, 0, 4},
+        // Bar rotation 1 -> 2 hangs three cells below the pivot: past row 21.
+        MoveCase{"TurnBelowTheBottomRefused", 1, 1, 5, 21, 0, 1, {}, 1, 5},
+        MoveCase{"TurnIntoBottomRowAllowed", 1, 1, 5, 18, 0, 1, {}, 2, 5},
+        // Cells above the top row always fit.
+        MoveCase{"CellsAboveTheTopFit", 1, 3, 5, 0, 0, 1, {}, 0, 5},
+        MoveCase{"VerticalBarAboveTheTopMoves", 1, 0, 5, 1, -1, 0, {}, 0, 4},
+        // Move alone (to column 3) and turn alone (at column 4) both fit, but
+        // the turned piece at column 3 covers (3, 11): both are refused.
+        MoveCase{"CombinedMoveAndTurnRefusedWhole", 4, 0, 4, 10, -1, 1, {{3, 11}}, 0, 4},
+        MoveCase{"MoveAloneFitsThere", 4, 0, 4, 10, -1, 0, {{3, 11}}, 0, 3},
+        MoveCase{"TurnAloneFitsThere", 4, 0, 4, 10, 0, 1, {{3, 11}}, 1, 4}),
     [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(GameTest, SettledCellsAtNegativeRowsAreNeverRead) {
     // A vertical bar at row 0 sticks three cells above the well. In the byte

@@ -55,22 +55,26 @@ TEST_P(RandomRangeTest, GivesTheScaledDraw) {
     EXPECT_EQ(randomRange(c.a, c.b), c.expected) << "r = " << c.r;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Draws, RandomRangeTest,
-    testing::Values(RangeCase{0, 1.0f, 7.0f, 1.0f},
-                    // The largest draw reaches the top of the range exactly.
-                    RangeCase{32767, 1.0f, 7.0f, 7.0f}, RangeCase{32767, 0.0f, 7.0f, 7.0f},
-                    // 32767 = 7 * 4681: these land exactly on whole numbers.
-                    RangeCase{4681, 0.0f, 7.0f, 1.0f}, RangeCase{4681 * 3, 0.0f, 7.0f, 3.0f},
-                    RangeCase{4681 * 6, 0.0f, 7.0f, 6.0f},
-                    RangeCase{32766, 0.0f, 7.0f, static_cast<float>(32766 * (1.0 / 32767) * 7)},
-                    RangeCase{16384, 1.0f, 7.0f,
-                              static_cast<float>(1.0 + 16384 * (1.0 / 32767) * 6)}),
+    testing::Values(
+        RangeCase{0, 1.0f, 7.0f, 1.0f},
+        // The largest draw reaches the top of the range exactly.
+        RangeCase{32767, 1.0f, 7.0f, 7.0f},
+        RangeCase{32767, 0.0f, 7.0f, 7.0f},
+        // 32767 = 7 * 4681: these land exactly on whole numbers.
+        RangeCase{4681, 0.0f, 7.0f, 1.0f},
+        RangeCase{4681 * 3, 0.0f, 7.0f, 3.0f},
+        RangeCase{4681 * 6, 0.0f, 7.0f, 6.0f},
+        RangeCase{32766, 0.0f, 7.0f, static_cast<float>(32766 * (1.0 / 32767) * 7)},
+        RangeCase{16384, 1.0f, 7.0f, static_cast<float>(1.0 + 16384 * (1.0 / 32767) * 6)}),
     [](const testing::TestParamInfo<RangeCase>& info) {
         return "Draw" + std::to_string(info.param.r) + "From" +
                std::to_string(static_cast<int>(info.param.a)) + "To" +
                std::to_string(static_cast<int>(info.param.b));
     });
+// clang-format on
 
 TEST_F(RandomTest, DrawsStayInRange) {
     seedRandom(12345);
@@ -100,16 +104,20 @@ TEST_P(SpawnDrawTest, ChoosesShapeAndColourFromTwoDraws) {
     EXPECT_EQ(game.piece.colour, c.colour);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Spawns, SpawnDrawTest,
-    testing::Values(SpawnDrawCase{0, 0, 0, 1},
-                    // The top draw gives 7: shape clamps it to 6, colour keeps 7.
-                    SpawnDrawCase{32767, 32767, 6, 7}, SpawnDrawCase{32766, 32766, 6, 6},
-                    SpawnDrawCase{4681 * 6 - 1, 32767 / 6 * 5, 5, 5}),
+    testing::Values(
+        SpawnDrawCase{0, 0, 0, 1},
+        // The top draw gives 7: shape clamps it to 6, colour keeps 7.
+        SpawnDrawCase{32767, 32767, 6, 7},
+        SpawnDrawCase{32766, 32766, 6, 6},
+        SpawnDrawCase{4681 * 6 - 1, 32767 / 6 * 5, 5, 5}),
     [](const testing::TestParamInfo<SpawnDrawCase>& info) {
         return "Draws" + std::to_string(info.param.shapeDraw) + "And" +
                std::to_string(info.param.colourDraw);
     });
+// clang-format on
 
 TEST_F(RandomTest, EveryShapeAndColourComesUp) {
     seedRandom(7);

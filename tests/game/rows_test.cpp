@@ -62,16 +62,26 @@ TEST_P(SpeedTableTest, SpeedFollowsTheScoreAfterTheRow) {
 }
 
 // Thresholds are strict: exactly 400 still gives the 200 line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Thresholds, SpeedTableTest,
-    testing::Values(SpeedCase{0, kUnchanged}, SpeedCase{190, kUnchanged},
-                    SpeedCase{191, kBaseSpeed * 1.5f}, SpeedCase{390, kBaseSpeed * 1.5f},
-                    SpeedCase{391, kBaseSpeed * 2.0f}, SpeedCase{591, kBaseSpeed * 3.0f},
-                    SpeedCase{791, kBaseSpeed * 4.0f}, SpeedCase{991, kBaseSpeed * 5.0f},
-                    SpeedCase{1191, kBaseSpeed * 6.0f}, SpeedCase{1391, kBaseSpeed * 7.0f},
-                    SpeedCase{1591, kBaseSpeed * 8.0f}, SpeedCase{1791, kBaseSpeed * 9.0f},
-                    SpeedCase{1990, kBaseSpeed * 9.0f}, SpeedCase{1991, kBaseSpeed * 10.0f},
-                    SpeedCase{100000, kBaseSpeed * 10.0f}));
+    testing::Values(
+        SpeedCase{.scoreBefore = 0, .expectSpeed = kUnchanged},
+        SpeedCase{.scoreBefore = 190, .expectSpeed = kUnchanged},
+        SpeedCase{.scoreBefore = 191, .expectSpeed = kBaseSpeed * 1.5f},
+        SpeedCase{.scoreBefore = 390, .expectSpeed = kBaseSpeed * 1.5f},
+        SpeedCase{.scoreBefore = 391, .expectSpeed = kBaseSpeed * 2.0f},
+        SpeedCase{.scoreBefore = 591, .expectSpeed = kBaseSpeed * 3.0f},
+        SpeedCase{.scoreBefore = 791, .expectSpeed = kBaseSpeed * 4.0f},
+        SpeedCase{.scoreBefore = 991, .expectSpeed = kBaseSpeed * 5.0f},
+        SpeedCase{.scoreBefore = 1191, .expectSpeed = kBaseSpeed * 6.0f},
+        SpeedCase{.scoreBefore = 1391, .expectSpeed = kBaseSpeed * 7.0f},
+        SpeedCase{.scoreBefore = 1591, .expectSpeed = kBaseSpeed * 8.0f},
+        SpeedCase{.scoreBefore = 1791, .expectSpeed = kBaseSpeed * 9.0f},
+        SpeedCase{.scoreBefore = 1990, .expectSpeed = kBaseSpeed * 9.0f},
+        SpeedCase{.scoreBefore = 1991, .expectSpeed = kBaseSpeed * 10.0f},
+        SpeedCase{.scoreBefore = 100000, .expectSpeed = kBaseSpeed * 10.0f}));
+// clang-format on
 
 TEST(SpeedValues, AreTheFloatBaseTimesTheFactor) {
     // The products as 32-bit floats, which differ from the nearest floats of
@@ -142,7 +152,15 @@ TEST_F(FourRowsTest, RowsVanishOnePerFrameLowestFirst) {
     };
     // Landing frame: +1 and the lowest row cleared; then one row closes up per
     // frame, and the search clears the next.
-    const Expect frames[] = {{11, 21, 17}, {21, 21, 18}, {31, 21, 19}, {41, 21, 20}, {41, -1, 21}};
+    // clang-format off
+    const Expect frames[] = {
+        {.score = 11, .pending = 21, .markerRow = 17},
+        {.score = 21, .pending = 21, .markerRow = 18},
+        {.score = 31, .pending = 21, .markerRow = 19},
+        {.score = 41, .pending = 21, .markerRow = 20},
+        {.score = 41, .pending = -1, .markerRow = 21},
+    };
+    // clang-format on
     for (std::size_t i = 0; i < std::size(frames); ++i) {
         SCOPED_TRACE(testing::Message() << "frame " << i + 1);
         drawer.clear();
@@ -221,12 +239,19 @@ TEST_P(DrawOrderTest, FrameDrawsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, DrawOrderTest,
-    testing::Values(DrawOrderCase{"Playing",
-                                  true,
-                                  -1,
-                                  {"piece", "piece", "piece", "piece", "well", "board", "score"}},
-                    DrawOrderCase{"ClosingARow", true, 21, {"well", "board", "score"}},
-                    DrawOrderCase{"Attract", false, -1, {"well", "board", "attract", "score"}}),
+    testing::Values(DrawOrderCase{.name = "Playing",
+                                  .playing = true,
+                                  .pendingRow = -1,
+                                  .calls = {"piece", "piece", "piece", "piece", "well", "board",
+                                            "score"}},
+                    DrawOrderCase{.name = "ClosingARow",
+                                  .playing = true,
+                                  .pendingRow = 21,
+                                  .calls = {"well", "board", "score"}},
+                    DrawOrderCase{.name = "Attract",
+                                  .playing = false,
+                                  .pendingRow = -1,
+                                  .calls = {"well", "board", "attract", "score"}}),
     [](const testing::TestParamInfo<DrawOrderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameTest, WithNoDrawerBoundDrawsAreDropped) {

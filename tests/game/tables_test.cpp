@@ -47,12 +47,17 @@ TEST(PieceTable, EveryRotationIsAQuarterTurnOfThePreviousAboutCellZero) {
 TEST(PieceTable, RotationZeroOfEachShapeMatchesTheRules) {
     // Rotation 0 of each shape as listed in the design; the others follow by
     // the quarter-turn rule checked above.
+    // clang-format off
     const Offsets expected[7] = {
-        {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}}, {{0, 0}, {0, -1}, {0, -2}, {0, -3}},
-        {{0, 0}, {1, 0}, {0, -1}, {-1, -1}},  {{0, 0}, {-1, 0}, {0, -1}, {1, -1}},
-        {{0, 0}, {1, 0}, {-1, 0}, {0, -1}},   {{0, 0}, {0, -1}, {1, -1}, {0, 1}},
+        {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}},
+        {{0, 0}, {0, -1}, {0, -2}, {0, -3}},
+        {{0, 0}, {1, 0}, {0, -1}, {-1, -1}},
+        {{0, 0}, {-1, 0}, {0, -1}, {1, -1}},
+        {{0, 0}, {1, 0}, {-1, 0}, {0, -1}},
+        {{0, 0}, {0, -1}, {1, -1}, {0, 1}},
         {{0, 0}, {0, 1}, {0, -1}, {-1, -1}},
     };
+    // clang-format on
     for (int shape = 0; shape < 7; ++shape) {
         EXPECT_EQ(entries(PieceTable, shape, 0), expected[shape]) << "shape " << shape;
     }
@@ -94,8 +99,17 @@ TEST(ProbeTable, WorkedExamples) {
 }
 
 TEST(ColourTable, EntriesAndTheColourOfValueSeven) {
-    const Rgb expected[7] = {{1, 1, 0}, {1, 0, 1}, {0, 1, 1},       {1, 0, 0},
-                             {0, 1, 0}, {0, 0, 1}, {0.5f, 0.25f, 1}};
+    // clang-format off
+    const Rgb expected[7] = {
+        {.r = 1, .g = 1, .b = 0},
+        {.r = 1, .g = 0, .b = 1},
+        {.r = 0, .g = 1, .b = 1},
+        {.r = 1, .g = 0, .b = 0},
+        {.r = 0, .g = 1, .b = 0},
+        {.r = 0, .g = 0, .b = 1},
+        {.r = 0.5f, .g = 0.25f, .b = 1},
+    };
+    // clang-format on
     for (int c = 0; c < 7; ++c) {
         EXPECT_EQ(ColourTable[c].r, expected[c].r) << c;
         EXPECT_EQ(ColourTable[c].g, expected[c].g) << c;

@@ -146,10 +146,20 @@ TEST_F(MixerFixture, VolumeShiftRoundsDown) {
         int dev;
         int expected;
     };
+    // clang-format off
     const Case cases[] = {
-        {64, -32, -32}, {64, 31, 31}, {32, -1, -1}, {32, 1, 0},   {32, -3, -2},
-        {32, 5, 2},     {0, -32, 0},  {100, 7, 7},  {16, -1, -1}, {1, 31, 0},
+        {.volume = 64, .dev = -32, .expected = -32},
+        {.volume = 64, .dev = 31, .expected = 31},
+        {.volume = 32, .dev = -1, .expected = -1},
+        {.volume = 32, .dev = 1, .expected = 0},
+        {.volume = 32, .dev = -3, .expected = -2},
+        {.volume = 32, .dev = 5, .expected = 2},
+        {.volume = 0, .dev = -32, .expected = 0},
+        {.volume = 100, .dev = 7, .expected = 7},
+        {.volume = 16, .dev = -1, .expected = -1},
+        {.volume = 1, .dev = 31, .expected = 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Mixer mixer(song.get());
         CaptureOutput capture;
@@ -238,7 +248,14 @@ TEST_F(MixerFixture, OverlayWindow) {
         std::uint16_t first, count;
         int replacedFrom, replacedTo; // positions showing the overlay
     };
-    const Case cases[] = {{0, 0, 0, 0}, {0, 32, 0, 32}, {4, 2, 4, 6}, {60, 32, 60, 64}};
+    // clang-format off
+    const Case cases[] = {
+        {.first = 0, .count = 0, .replacedFrom = 0, .replacedTo = 0},
+        {.first = 0, .count = 32, .replacedFrom = 0, .replacedTo = 32},
+        {.first = 4, .count = 2, .replacedFrom = 4, .replacedTo = 6},
+        {.first = 60, .count = 32, .replacedFrom = 60, .replacedTo = 64},
+    };
+    // clang-format on
     for (const Case& c : cases) {
         Mixer mixer(song.get());
         CaptureOutput capture;
@@ -327,11 +344,19 @@ TEST_F(MixerFixture, ReadsNeverLeaveTheImage) {
         std::uint16_t length, loopStart, loopLength;
         std::uint16_t playedLength, playedLoopStart, playedLoopLength;
     };
+    // clang-format off
     const Case cases[] = {
-        {4, 0, 2, 4, 0, 2},   {0, 0, 0, 0, 0, 0},   {4, 0, 4, 4, 0, 4},
-        {8, 0, 2, 4, 0, 2},   {4, 0, 200, 4, 0, 4}, {4, 1, 200, 4, 1, 3},
-        {4, 2, 200, 4, 2, 0}, {4, 10, 8, 4, 10, 0}, {300, 10, 8, 4, 10, 0},
+        {4, 0, 2, 4, 0, 2},
+        {0, 0, 0, 0, 0, 0},
+        {4, 0, 4, 4, 0, 4},
+        {8, 0, 2, 4, 0, 2},
+        {4, 0, 200, 4, 0, 4},
+        {4, 1, 200, 4, 1, 3},
+        {4, 2, 200, 4, 2, 0},
+        {4, 10, 8, 4, 10, 0},
+        {300, 10, 8, 4, 10, 0},
     };
+    // clang-format on
     Instrument& ins = song->instruments[3];
     for (const Case& c : cases) {
         ins.length = c.length;

@@ -178,10 +178,15 @@ TEST_F(SynthFixture, MorphsMoveEveryTick) {
     // Bytes 0 and 1 start at 0 and 100; step 10. Type 2 aims at the inverted
     // wave (255, 155), 3 and 5 at the wave itself (equal bytes move down, with
     // 8-bit wrap), 4 at the next table (50, 100), 6 changes nothing.
+    // clang-format off
     const Case cases[] = {
-        {2, {10, 110}, {20, 120}}, {3, {246, 90}, {236, 100}}, {5, {246, 90}, {236, 100}},
-        {4, {10, 90}, {20, 100}},  {6, {0, 100}, {0, 100}},
+        {.type = 2, .afterOne = {10, 110}, .afterTwo = {20, 120}},
+        {.type = 3, .afterOne = {246, 90}, .afterTwo = {236, 100}},
+        {.type = 5, .afterOne = {246, 90}, .afterTwo = {236, 100}},
+        {.type = 4, .afterOne = {10, 90}, .afterTwo = {20, 100}},
+        {.type = 6, .afterOne = {0, 100}, .afterTwo = {0, 100}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         play(std::string(kWave) + "table next levels 50 100",
              "wave wave length=64\nfx " + std::to_string(c.type) + " param=10 delay=0");

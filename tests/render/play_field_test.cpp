@@ -161,10 +161,16 @@ TEST_F(PlayFieldTest, PieceCellsSitWhereTheirRowPlusTheAccumulatorSays) {
         float fallAccumulator;
         double x0, y0;
     };
+    // clang-format off
     const Case cases[] = {
-        {0, 0, 0.0f, -6.5, 5.5},  {9, 21, 0.0f, 2.05, -5.0}, {4, 5, -1.0f, -2.7, 3.5},
-        {4, 5, 0.5f, -2.7, 2.75}, {2, -2, 1.0f, -4.6, 6.0},  {7, -3, 0.25f, 0.15, 6.875},
+        {.column = 0, .row = 0, .fallAccumulator = 0.0f, .x0 = -6.5, .y0 = 5.5},
+        {.column = 9, .row = 21, .fallAccumulator = 0.0f, .x0 = 2.05, .y0 = -5.0},
+        {.column = 4, .row = 5, .fallAccumulator = -1.0f, .x0 = -2.7, .y0 = 3.5},
+        {.column = 4, .row = 5, .fallAccumulator = 0.5f, .x0 = -2.7, .y0 = 2.75},
+        {.column = 2, .row = -2, .fallAccumulator = 1.0f, .x0 = -4.6, .y0 = 6.0},
+        {.column = 7, .row = -3, .fallAccumulator = 0.25f, .x0 = 0.15, .y0 = 6.875},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const Feedback f = recordFeedback(
             [&] { glFrameDrawer().drawPieceCell(c.column, c.row, c.fallAccumulator, 3); });

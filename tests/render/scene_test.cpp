@@ -151,10 +151,15 @@ TEST_F(SceneTest, FallingCellOneRowBackCoversTheSettledCellAbove) {
         float fallAccumulator;
         int settledRow;
     };
+    // clang-format off
     const Case cases[] = {
-        {0, 1, -1.0f, 0}, {9, 21, -1.0f, 20}, {4, 11, -1.0f, 10},
-        {7, 5, 0.0f, 5},  {3, 21, 0.0f, 21},
+        {.column = 0, .row = 1, .fallAccumulator = -1.0f, .settledRow = 0},
+        {.column = 9, .row = 21, .fallAccumulator = -1.0f, .settledRow = 20},
+        {.column = 4, .row = 11, .fallAccumulator = -1.0f, .settledRow = 10},
+        {.column = 7, .row = 5, .fallAccumulator = 0.0f, .settledRow = 5},
+        {.column = 3, .row = 21, .fallAccumulator = 0.0f, .settledRow = 21},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Board board{};
         board[boardIndex(c.column, c.settledRow)] = 4;

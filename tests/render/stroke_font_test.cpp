@@ -49,13 +49,35 @@ TEST_F(StrokeFontTest, WidthsAndSegmentCounts) {
         float width;
         std::size_t segments;
     };
+    // clang-format off
     const Case cases[] = {
-        {'0', 4, 5}, {'1', 3, 3}, {'8', 4, 5},    {'I', 2, 3},    {'Q', 4, 9},
-        {'G', 4, 9}, {'Z', 4, 3}, {'.', 0.5f, 4}, {'*', 2, 3},    {'#', 4, 4},
-        {'!', 0, 2}, {':', 0, 2}, {';', 0.5f, 3}, {' ', 1, 0},    {'?', 0, 0},
-        {'$', 0, 0}, {'%', 0, 0}, {'&', 0, 0},    {'@', 0, 0},    {'a', 0, 0},
-        {'[', 0, 0}, {'~', 0, 0}, {'\n', 0, 0},   {'\x1F', 0, 0}, {static_cast<char>(0xC1), 0, 0},
+        {.ch = '0', .width = 4, .segments = 5},
+        {.ch = '1', .width = 3, .segments = 3},
+        {.ch = '8', .width = 4, .segments = 5},
+        {.ch = 'I', .width = 2, .segments = 3},
+        {.ch = 'Q', .width = 4, .segments = 9},
+        {.ch = 'G', .width = 4, .segments = 9},
+        {.ch = 'Z', .width = 4, .segments = 3},
+        {.ch = '.', .width = 0.5f, .segments = 4},
+        {.ch = '*', .width = 2, .segments = 3},
+        {.ch = '#', .width = 4, .segments = 4},
+        {.ch = '!', .width = 0, .segments = 2},
+        {.ch = ':', .width = 0, .segments = 2},
+        {.ch = ';', .width = 0.5f, .segments = 3},
+        {.ch = ' ', .width = 1, .segments = 0},
+        {.ch = '?', .width = 0, .segments = 0},
+        {.ch = '$', .width = 0, .segments = 0},
+        {.ch = '%', .width = 0, .segments = 0},
+        {.ch = '&', .width = 0, .segments = 0},
+        {.ch = '@', .width = 0, .segments = 0},
+        {.ch = 'a', .width = 0, .segments = 0},
+        {.ch = '[', .width = 0, .segments = 0},
+        {.ch = '~', .width = 0, .segments = 0},
+        {.ch = '\n', .width = 0, .segments = 0},
+        {.ch = '\x1F', .width = 0, .segments = 0},
+        {.ch = static_cast<char>(0xC1), .width = 0, .segments = 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         float width = -1;
         const auto lines = linesOf([&] { width = StrokeFont::drawGlyph(c.ch, 100, 100, 10, 10); });
@@ -117,12 +139,18 @@ TEST_F(StrokeFontTest, StringsAdvanceByWidthPlusOne) {
 }
 
 TEST(ScoreText, FitsEveryScore) {
+    // clang-format off
     const std::pair<std::int32_t, const char*> cases[] = {
-        {0, "000000"},          {42, "000042"},
-        {999999, "999999"},     {1234567, "1234567"},
-        {10000000, "10000000"}, {INT32_MAX, "2147483647"},
-        {-5, "-00005"},         {INT32_MIN, "-2147483648"},
+        {0, "000000"},
+        {42, "000042"},
+        {999999, "999999"},
+        {1234567, "1234567"},
+        {10000000, "10000000"},
+        {INT32_MAX, "2147483647"},
+        {-5, "-00005"},
+        {INT32_MIN, "-2147483648"},
     };
+    // clang-format on
     for (const auto& [score, text] : cases) {
         char buffer[kScoreTextSize];
         formatScore(score, buffer);

@@ -64,11 +64,21 @@ TEST(SimKeys, ParsesNamesCodesCommentsAndBlankLines) {
     std::vector<KeyEvent> events;
     std::string error;
     ASSERT_TRUE(parseKeyScript(script, "script", events, error)) << error;
+    // clang-format off
     const std::vector<std::tuple<std::uint64_t, int, bool>> expected = {
-        {1, kVkF1, true},     {2, kVkLeft, false}, {2, 0x25, true},   {7, kVkF12, false},
-        {7, kVkEscape, true}, {9, kVkRight, true}, {9, kVkUp, true},  {9, kVkDown, false},
-        {10, kVkF12, true},   {12, 0xFF, true},    {13, 0x0A, false},
+        {1, kVkF1, true},
+        {2, kVkLeft, false},
+        {2, 0x25, true},
+        {7, kVkF12, false},
+        {7, kVkEscape, true},
+        {9, kVkRight, true},
+        {9, kVkUp, true},
+        {9, kVkDown, false},
+        {10, kVkF12, true},
+        {12, 0xFF, true},
+        {13, 0x0A, false},
     };
+    // clang-format on
     ASSERT_EQ(events.size(), expected.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(std::make_tuple(events[i].frame, int{events[i].vk}, events[i].down), expected[i])

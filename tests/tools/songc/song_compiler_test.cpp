@@ -50,13 +50,36 @@ struct NoteCase {
 };
 
 TEST(SongCompilerNotes, NamesMapOntoThePeriodTable) {
+    // clang-format off
     const NoteCase cases[] = {
-        {"C-0", -35},  {"C#0", -34}, {"B-0", -24},  {"C-1", -23}, {"B-2", 0},  {"C-3", 1},
-        {"c-3", 1},    {"A-3", 10},  {"A#3", 11},   {"C-4", 13},  {"G#5", 33}, {"B-6", 48},
-        {"n-40", -40}, {"n60", 60},  {"n0x10", 16}, {"H-3", 0},   {"E#3", 0},  {"B#3", 0},
-        {"C-7", 0},    {"C3", 0},    {"C--", 0},    {"Cb3", 0},   {"n0", 0},   {"n200", 0},
-        {"", 0},       {"C-33", 0},
+        {.text = "C-0", .number = -35},
+        {.text = "C#0", .number = -34},
+        {.text = "B-0", .number = -24},
+        {.text = "C-1", .number = -23},
+        {.text = "B-2", .number = 0},
+        {.text = "C-3", .number = 1},
+        {.text = "c-3", .number = 1},
+        {.text = "A-3", .number = 10},
+        {.text = "A#3", .number = 11},
+        {.text = "C-4", .number = 13},
+        {.text = "G#5", .number = 33},
+        {.text = "B-6", .number = 48},
+        {.text = "n-40", .number = -40},
+        {.text = "n60", .number = 60},
+        {.text = "n0x10", .number = 16},
+        {.text = "H-3", .number = 0},
+        {.text = "E#3", .number = 0},
+        {.text = "B#3", .number = 0},
+        {.text = "C-7", .number = 0},
+        {.text = "C3", .number = 0},
+        {.text = "C--", .number = 0},
+        {.text = "Cb3", .number = 0},
+        {.text = "n0", .number = 0},
+        {.text = "n200", .number = 0},
+        {.text = "", .number = 0},
+        {.text = "C-33", .number = 0},
     };
+    // clang-format on
     for (const NoteCase& c : cases) {
         std::optional<int> n = noteNumber(c.text);
         if (c.number == 0)

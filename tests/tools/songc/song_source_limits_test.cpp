@@ -207,15 +207,30 @@ Bytes rowInSpare(const std::string& row, std::string* error) {
 }
 
 TEST(SongSourceEffects, EachValueRangeEndsWhereTheFormatSays) {
+    // clang-format off
     const EffectRange ranges[] = {
-        {"arp", 0, 0, 255},      {"vol", 1, 0, 64},       {"volume", 1, 0, 64},
-        {"speed", 2, 0, 255},    {"up", 4, 0, 255},       {"down", 5, 0, 255},
-        {"vibrato", 6, 0, 255},  {"vib", 6, 0, 255},      {"jump", 7, 0, 255},
-        {"slide", 8, -128, 127}, {"arpeggio", 9, 0, 255}, {"notrans", 10, 0, 255},
-        {"fxtype", 11, 0, 255},  {"fxflip", 13, 0, 255},  {"restart", 14, 0, 255},
-        {"legato", 15, 0, 255},  {"e0", 0, 0, 255},       {"e1", 1, 0, 255},
-        {"e8", 8, 0, 255},       {"e15", 15, 0, 255},
+        {.name = "arp", .effect = 0, .low = 0, .high = 255},
+        {.name = "vol", .effect = 1, .low = 0, .high = 64},
+        {.name = "volume", .effect = 1, .low = 0, .high = 64},
+        {.name = "speed", .effect = 2, .low = 0, .high = 255},
+        {.name = "up", .effect = 4, .low = 0, .high = 255},
+        {.name = "down", .effect = 5, .low = 0, .high = 255},
+        {.name = "vibrato", .effect = 6, .low = 0, .high = 255},
+        {.name = "vib", .effect = 6, .low = 0, .high = 255},
+        {.name = "jump", .effect = 7, .low = 0, .high = 255},
+        {.name = "slide", .effect = 8, .low = -128, .high = 127},
+        {.name = "arpeggio", .effect = 9, .low = 0, .high = 255},
+        {.name = "notrans", .effect = 10, .low = 0, .high = 255},
+        {.name = "fxtype", .effect = 11, .low = 0, .high = 255},
+        {.name = "fxflip", .effect = 13, .low = 0, .high = 255},
+        {.name = "restart", .effect = 14, .low = 0, .high = 255},
+        {.name = "legato", .effect = 15, .low = 0, .high = 255},
+        {.name = "e0", .effect = 0, .low = 0, .high = 255},
+        {.name = "e1", .effect = 1, .low = 0, .high = 255},
+        {.name = "e8", .effect = 8, .low = 0, .high = 255},
+        {.name = "e15", .effect = 15, .low = 0, .high = 255},
     };
+    // clang-format on
     constexpr size_t kRow0 = 512 + 16; // pattern 1, row 0
     for (const EffectRange& e : ranges) {
         const std::string name = e.name;
