@@ -1,5 +1,7 @@
 #include "app/replay.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -19,7 +21,14 @@ bool readWholeFile(const std::string& path, std::size_t limit, std::string& text
                    std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        error = "cannot open '" + path + "': " + reason(errno);
+        const int openError = errno;
+        // Where a directory cannot even be opened (Windows: "Permission
+        // denied"), say what the failed read says elsewhere.
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            error = "cannot read '" + path + "': " + reason(EISDIR);
+        else
+            error = "cannot open '" + path + "': " + reason(openError);
         return false;
     }
     char chunk[1 << 14];
@@ -56,7 +65,8 @@ ReplayRecorder::~ReplayRecorder() {
 }
 
 bool ReplayRecorder::open(const std::string& path, std::string& error) {
-    file_ = std::fopen(path.c_str(), "w");
+    // Binary: a replay has the same bytes, "\n" line ends, on every system.
+    file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) {
         error = "cannot record to '" + path + "': " + reason(errno);
         return false;

@@ -11,9 +11,9 @@
 #include "render/scene.h"
 #include "tools/sim/sim.h"
 
-#include <gtest/gtest.h>
+#include "tests/tools/common/command_line.h"
 
-#include <sys/wait.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,10 +38,10 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Exit status of a shell command.
-int commandStatus(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Exit status of derivar-sim run with `args`, its output discarded.
+int simStatus(const std::string& args) {
+    const std::string discard = commandline::kWindows ? " >NUL 2>&1" : " >/dev/null 2>&1";
+    return commandline::run(commandline::program(DERIVAR_SIM) + " " + args + discard);
 }
 
 // The simulator's trace of a replay: one line per frame.
@@ -251,16 +251,12 @@ TEST_F(ReplayShellTest, ASessionRecordedByTheShellEndsTheSameInTheSimulator) {
     EXPECT_GT(replay.end.score, 0);
 
     // The program agrees, and notices an end line that is not the game's.
-    EXPECT_EQ(
-        commandStatus(std::string(DERIVAR_SIM) + " --replay '" + path + "' --verify > /dev/null"),
-        0);
+    EXPECT_EQ(simStatus("--replay " + commandline::quoted(path) + " --verify"), 0);
     std::string text = readText(path);
     const std::size_t score = text.rfind(" score ") + 7;
     text.insert(score, "1");
     writeText(path, text);
-    EXPECT_EQ(commandStatus(std::string(DERIVAR_SIM) + " --replay '" + path +
-                            "' --verify > /dev/null 2>&1"),
-              1);
+    EXPECT_EQ(simStatus("--replay " + commandline::quoted(path) + " --verify"), 1);
 }
 
 TEST_F(ReplayShellTest, KeyChangesCarryTheFrameThatReadsThemFirst) {

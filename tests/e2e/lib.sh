@@ -18,6 +18,11 @@ cleanup() {
         kill "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true
     fi
+    # E2E_KEEP=DIR keeps what the test recorded (screenshots, captures,
+    # the game's output) in DIR for a look after it ends.
+    if [ -n "${E2E_KEEP:-}" ]; then
+        mkdir -p "$E2E_KEEP" && cp -r "$WORK"/. "$E2E_KEEP"/ || true
+    fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT

@@ -23,3 +23,16 @@ foreach(script wine_play wine_fullscreen wine_picture)
   set_tests_properties(e2e.${script} PROPERTIES LABELS e2e TIMEOUT 120 RUN_SERIAL ON
     FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77)
 endforeach()
+
+# The music through DirectSound: recorded from the sound server and found in
+# the Windows build's own render of the song (derivar-song under Wine); and
+# the game with no sound server at all.
+find_program(DERIVAR_PAREC parec REQUIRED)
+find_program(DERIVAR_PYTHON3 python3 REQUIRED)
+add_test(NAME e2e.wine_music_capture
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_music_capture.sh $<TARGET_FILE:derivar>
+          ${wine_prefix} $<TARGET_FILE:derivar-song>)
+add_test(NAME e2e.wine_no_sound
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_no_sound.sh $<TARGET_FILE:derivar> ${wine_prefix})
+set_tests_properties(e2e.wine_music_capture e2e.wine_no_sound PROPERTIES LABELS e2e TIMEOUT 120
+  RUN_SERIAL ON FIXTURES_REQUIRED wine_prefix)

@@ -6,7 +6,9 @@
 # on). Everything started here is stopped on exit, whatever way the test ends.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-export WINEPREFIX=${2:?usage: $0 path/to/derivar.exe path/to/wineprefix}
+# Wine takes only an absolute prefix path.
+WINEPREFIX=$(realpath -m "${2:?usage: $0 path/to/derivar.exe path/to/wineprefix}")
+export WINEPREFIX
 # No debug channels on stderr; no Mono or Gecko installers.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -23,7 +25,11 @@ WINE_SERVER_UP=0
 # goes to files: a Wine process holding the test's stdout would keep ctest
 # waiting after the test ends.
 wine_start() {
-    wineserver -p >>"$WORK/wine.log" 2>&1 </dev/null
+    # A server left behind by an interrupted run would keep its own display.
+    wineserver -k >>"$WORK/wine.log" 2>&1 </dev/null || true
+    timeout 10 wineserver -w >>"$WORK/wine.log" 2>&1 </dev/null || true
+    wineserver -p >>"$WORK/wine.log" 2>&1 </dev/null ||
+        fail "the Wine server did not start: $(cat "$WORK/wine.log")"
     WINE_SERVER_UP=1
     timeout 60 wine wineboot >>"$WORK/wine.log" 2>&1 </dev/null || fail "wineboot did not finish"
 }

@@ -80,8 +80,15 @@ int Parser::next() {
     const int key = getopt_long(argc_, argv_, shortSpec_.c_str(), longSpec_.data(), nullptr);
     if (key == -1)
         return kEnd;
-    if (key == ':')
-        return refuse(spelling(optopt) + " needs a value");
+    if (key == ':') {
+        // Some getopt_long implementations (the Windows C library's among
+        // them) report a value given to an option that takes none the same
+        // way as a missing value: the option itself tells which it was.
+        const bool takesValue = std::any_of(options_.begin(), options_.end(), [](const Option& o) {
+            return o.key == optopt && o.takesValue;
+        });
+        return refuse(spelling(optopt) + (takesValue ? " needs a value" : " takes no value"));
+    }
     if (key == '?') {
         // optopt is the option's key for a short option that is unknown, or
         // for a long option given a value it does not take; it is 0 for an

@@ -4,12 +4,14 @@
 // as good as "--opt value", "-" as standard output, and outputs that are
 // either written whole or not at all.
 #include "derivar_version.h"
+#include "tests/tools/common/command_line.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,10 +25,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSim = DERIVAR_SIM_TOOL;
-const std::string kSong = DERIVAR_SONG_TOOL;
-const std::string kSongc = DERIVAR_SONGC_TOOL;
-const std::string kAtlas = DERIVAR_ATLAS_TOOL;
+using commandline::kWindows;
+using commandline::quoted;
+
+// The programs as a command line starts them.
+const std::string kSim = commandline::program(DERIVAR_SIM_TOOL);
+const std::string kSong = commandline::program(DERIVAR_SONG_TOOL);
+const std::string kSongc = commandline::program(DERIVAR_SONGC_TOOL);
+const std::string kAtlas = commandline::program(DERIVAR_ATLAS_TOOL);
 
 // The most a tool reads of a module or a key script.
 constexpr std::uintmax_t kInputLimit = 8 << 20;
@@ -39,10 +45,6 @@ constexpr const char* kSource = "table w sine\n"
 std::string readText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quote(const std::string& s) {
-    return "'" + s + "'";
 }
 
 struct Outcome {
@@ -67,19 +69,20 @@ class ToolCli : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::string p(const std::string& name) const { return quote((dir_ / name).string()); }
+    std::string p(const std::string& name) const { return quoted((dir_ / name).string()); }
 
-    // Runs `command` through the shell in the empty folder work/, with
-    // stdout going to `stdoutTo` (a file in the scratch folder by default).
+    // Runs `command` through the command interpreter in the empty folder
+    // work/, with stdout going to `stdoutTo` (a file in the scratch folder by
+    // default). Only sh groups a list of commands (some cases run several).
     Outcome run(const std::string& command, const std::string& stdoutTo = "") const {
         const std::string out = stdoutTo.empty() ? p("stdout") : stdoutTo;
         const std::string line =
-            "cd " + p("work") + " && { " + command + "; } >" + out + " 2>" + p("stderr");
-        const int raw = std::system(line.c_str());
+            kWindows ? "cd /d " + p("work") + " && " + command + " >" + out + " 2>" + p("stderr")
+                     : "cd " + p("work") + " && { " + command + "; } >" + out + " 2>" + p("stderr");
         Outcome r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.status = commandline::run(line);
         r.out = stdoutTo.empty() ? readText(dir_ / "stdout") : "";
-        r.err = readText(dir_ / "stderr");
+        r.err = commandline::fromTextMode(readText(dir_ / "stderr"));
         return r;
     }
 
@@ -226,7 +229,8 @@ TEST_F(ToolCli, NumbersAndEchoedWordsAreReadAndShownOneWay) {
         EXPECT_TRUE(r.out == expected.out);
     }
 
-    const std::string escape = "\"$(printf '\\033[2J')\""; // the shell passes ESC [ 2 J
+    // ESC [ 2 J as an argument: sh makes it with printf, cmd passes the byte.
+    const std::string escape = kWindows ? quoted("\x1B[2J") : "\"$(printf '\\033[2J')\"";
     const std::string digits(100, '9');
     struct Refused {
         std::string command;
@@ -234,12 +238,14 @@ TEST_F(ToolCli, NumbersAndEchoedWordsAreReadAndShownOneWay) {
     };
     const Refused refused[] = {
         {kSong + " render --seconds 0x10 -o -", "--seconds must be a decimal number, not '0x10'"},
-        {kSong + " render --seconds ' 5' -o -", "--seconds must be a number, not ' 5'"},
+        {kSong + " render --seconds " + quoted(" 5") + " -o -",
+         "--seconds must be a number, not ' 5'"},
         {kSong + " render --seconds 5s -o -", "--seconds must be a number, not '5s'"},
         {kSong + " render --seconds 40000.5 -o -", "--seconds must be 0..40000, not 40000.5"},
         {kSong + " render --chunks 1.5 -o -", "--chunks must be a whole number, not '1.5'"},
         {kSong + " render --chunks 1e3 -o -", "--chunks must be a whole number, not '1e3'"},
-        {kSong + " render --chunks ' 5' -o -", "--chunks must be a number, not ' 5'"},
+        {kSong + " render --chunks " + quoted(" 5") + " -o -",
+         "--chunks must be a number, not ' 5'"},
         {kSong + " render --chunks " + digits + " -o -",
          "--chunks must be 0..2000000, not " + digits.substr(0, 40) + "..."},
         {kSong + " render --chunks " + escape + " -o -",
@@ -248,7 +254,7 @@ TEST_F(ToolCli, NumbersAndEchoedWordsAreReadAndShownOneWay) {
         {kSong + " render --chunks 1 -o - x" + digits,
          "unexpected argument 'x" + digits.substr(0, 39) + "...'"},
         {kSim + " --seed 0x10 --frames 1", "--seed must be a decimal number, not '0x10'"},
-        {kSim + " --seed ' 5' --frames 1", "--seed must be a number, not ' 5'"},
+        {kSim + " --seed " + quoted(" 5") + " --frames 1", "--seed must be a number, not ' 5'"},
         {kSim + " --seed 1 --frames 1e3", "--frames must be a whole number, not '1e3'"},
         {kSim + " --seed " + digits + " --frames 1",
          "--seed must be 0..4294967295, not " + digits.substr(0, 40) + "..."},
@@ -279,14 +285,9 @@ TEST_F(ToolCli, BadInputExitsOneWithOneLine) {
     fs::resize_file(dir_ / "big", kInputLimit + 1);
     const std::string big = (dir_ / "big").string();
     const std::string tooLarge = "': larger than 8 MiB\n";
-    const Case cases[] = {
-        {kSim + " --seed 1 --frames 1 --keys /dev/zero",
-         "derivar-sim: cannot read '/dev/zero" + tooLarge},
+    std::vector<Case> cases = {
         {kSim + " --seed 1 --frames 1 --keys " + p("big"),
          "derivar-sim: cannot read '" + big + tooLarge},
-        {kSong + " info /dev/zero", "derivar-song: cannot read '/dev/zero" + tooLarge},
-        {kSong + " render --module /dev/zero --chunks 1 -o out.raw",
-         "derivar-song: cannot read '/dev/zero" + tooLarge},
         {kSong + " info " + p("big"), "derivar-song: cannot read '" + big + tooLarge},
         {kSim + " --seed 1 --frames 1 --keys " + p("missing"),
          "derivar-sim: cannot open '" + missing + "': No such file or directory\n"},
@@ -304,6 +305,14 @@ TEST_F(ToolCli, BadInputExitsOneWithOneLine) {
         {kSongc + " " + p("bad.song") + " -o out.mod",
          (dir_ / "bad.song").string() + ": line 2: unknown statement 'tempo'\n"},
     };
+    if (!kWindows) {
+        cases.push_back({kSim + " --seed 1 --frames 1 --keys /dev/zero",
+                         "derivar-sim: cannot read '/dev/zero" + tooLarge});
+        cases.push_back(
+            {kSong + " info /dev/zero", "derivar-song: cannot read '/dev/zero" + tooLarge});
+        cases.push_back({kSong + " render --module /dev/zero --chunks 1 -o out.raw",
+                         "derivar-song: cannot read '/dev/zero" + tooLarge});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         Outcome r = run(c.command);
@@ -312,6 +321,8 @@ TEST_F(ToolCli, BadInputExitsOneWithOneLine) {
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(leftovers().empty()) << "left " << leftovers().front();
     }
+    if (kWindows)
+        GTEST_SKIP() << "the files ran; the endless input needs /dev/zero, which Windows lacks";
 }
 
 // Inputs of exactly the limit are read whole: a module padded with zeros to
@@ -320,7 +331,8 @@ TEST_F(ToolCli, InputsOfTheLimitAreRead) {
     ASSERT_EQ(run(kSong + " export -o " + p("limit.mod")).status, 0);
     fs::resize_file(dir_ / "limit.mod", kInputLimit);
     const std::string script = "2 f1 down\n";
-    std::ofstream(dir_ / "limit.keys") << script << std::string(kInputLimit - script.size(), '\n');
+    std::ofstream(dir_ / "limit.keys", std::ios::binary)
+        << script << std::string(kInputLimit - script.size(), '\n');
     ASSERT_EQ(fs::file_size(dir_ / "limit.keys"), kInputLimit);
     struct Case {
         std::string command;
@@ -344,6 +356,9 @@ TEST_F(ToolCli, InputsOfTheLimitAreRead) {
 // with an address-space limit 4 MiB above the least it starts with, so the
 // few MiB it reads cannot be held.
 TEST_F(ToolCli, RunningOutOfMemoryIsOneLineNotAnAbort) {
+    if (kWindows)
+        GTEST_SKIP() << "prlimit (util-linux) caps a Linux process's address space; Windows "
+                        "has no such command, nor /dev/zero";
     if (std::system("command -v prlimit >/dev/null") != 0)
         GTEST_SKIP() << "no prlimit";
     struct Case {
@@ -428,6 +443,10 @@ TEST_F(ToolCli, DashWritesToStandardOutput) {
 // A write that fails, whether the output is named with -o or is standard
 // output sent to a full device, is status 1 with the reason.
 TEST_F(ToolCli, UnwritableOutputExitsOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the failing writes go to /dev/full; Windows has no device that is always "
+                    "full";
+#else
     struct Case {
         std::string command;
         std::string stdoutTo;
@@ -462,6 +481,7 @@ TEST_F(ToolCli, UnwritableOutputExitsOne) {
     struct stat device {};
     ASSERT_EQ(::stat("/dev/full", &device), 0);
     EXPECT_TRUE(S_ISCHR(device.st_mode)) << "/dev/full is no longer a device";
+#endif
 }
 
 // Whatever stands at the path -o names and however the write fails, the
@@ -469,6 +489,11 @@ TEST_F(ToolCli, UnwritableOutputExitsOne) {
 // old file (or the file a link leads to) with its old bytes, a device still a
 // device, a directory still empty, and no partial or temporary file anywhere.
 TEST_F(ToolCli, AFailedWriteLeavesTheTargetAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the writes fail through sh's ulimit -f, a full device made with mknod and "
+                    "symbolic links: Windows has no file-size limit, no full device, and "
+                    "symbolic links only with a privilege";
+#else
     struct Writer {
         std::string tool;
         std::string command; // followed by the output's name; writes more than 512 bytes
@@ -567,11 +592,15 @@ TEST_F(ToolCli, AFailedWriteLeavesTheTargetAsItWas) {
             }
         }
     }
+#endif
 }
 
 // Replacing a file keeps its permissions; a link to a file stays a link and
 // the file it leads to gets the bytes; a pipe is written into, not replaced.
 TEST_F(ToolCli, OutputsKeepWhatTheTargetIs) {
+#ifdef _WIN32
+    GTEST_SKIP() << "permission bits, symbolic links and named pipes as POSIX systems have them";
+#else
     const fs::path file = dir_ / "work" / "kept.bmp";
     std::ofstream(file) << "old";
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
@@ -598,6 +627,7 @@ TEST_F(ToolCli, OutputsKeepWhatTheTargetIs) {
     Outcome exported = run(kSong + " export -o -");
     ASSERT_EQ(exported.status, 0);
     EXPECT_EQ(readText(dir_ / "copy"), exported.out);
+#endif
 }
 
 } // namespace

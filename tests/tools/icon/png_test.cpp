@@ -3,17 +3,17 @@
 // which check every CRC and the Adler-32) reads them back.
 #include "tools/icon/png.h"
 
+#include "tests/tools/common/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -28,11 +28,15 @@ TEST(PngChecksums, MatchPublishedValues) {
         const char* text;
         std::uint32_t crc, adler;
     };
+    // clang-format off
     const Case cases[] = {
-        {"", 0x00000000u, 0x00000001u},          {"a", 0xE8B7BE43u, 0x00620062u},
-        {"123456789", 0xCBF43926u, 0x091E01DEu}, {"Wikipedia", 0xADAAC02Eu, 0x11E60398u},
-        {"IEND", 0xAE426082u, 0x02D70121u},
+        {.text = "", .crc = 0x00000000u, .adler = 0x00000001u},
+        {.text = "a", .crc = 0xE8B7BE43u, .adler = 0x00620062u},
+        {.text = "123456789", .crc = 0xCBF43926u, .adler = 0x091E01DEu},
+        {.text = "Wikipedia", .crc = 0xADAAC02Eu, .adler = 0x11E60398u},
+        {.text = "IEND", .crc = 0xAE426082u, .adler = 0x02D70121u},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const std::vector<std::uint8_t> b = bytesOf(c.text);
@@ -57,13 +61,19 @@ TEST(PngChecksums, ContinueAcrossPieces) {
 class PngDecode : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (commandline::kWindows)
+            GTEST_SKIP() << "the decoder is ImageMagick, a program of the Linux system that a "
+                            "Windows program cannot start";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::path(::testing::TempDir()) /
                (std::string("png_") + info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        if (!dir_.empty())
+            fs::remove_all(dir_);
+    }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -73,8 +83,7 @@ class PngDecode : public ::testing::Test {
     }
 
     bool run(const std::string& command) const {
-        const int raw = std::system((command + " 2>'" + path("stderr") + "'").c_str());
-        return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+        return commandline::run(command + " 2>'" + path("stderr") + "'") == 0;
     }
 
     // "WIDTH HEIGHT" as identify reads them from the header.

@@ -5,17 +5,19 @@
 #include "tools/song/song_tool.h"
 #include "tools/songc/song_compiler.h"
 
+#include "tests/tools/common/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using commandline::quoted;
 
 struct Outcome {
     int status = -1;
@@ -44,14 +46,13 @@ class SongCli : public ::testing::Test {
         f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
+    // Runs derivar-song with `args` (a command line, its paths quoted).
     Outcome run(const std::string& args) const {
-        std::string command =
-            "'" + kSongTool + "' " + args + " >'" + path("stdout") + "' 2>'" + path("stderr") + "'";
-        int raw = std::system(command.c_str());
         Outcome r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.status = commandline::run(commandline::program(kSongTool) + " " + args +
+                                    commandline::into(path("stdout"), path("stderr")));
         r.out = readText(path("stdout"));
-        r.err = readText(path("stderr"));
+        r.err = commandline::fromTextMode(readText(path("stderr")));
         return r;
     }
 
@@ -67,7 +68,7 @@ std::uint32_t le16(const std::vector<std::uint8_t>& b, size_t at) {
 }
 
 TEST_F(SongCli, InfoDescribesTheModule) {
-    Outcome r = run("info '" + path("golden.mod") + "'");
+    Outcome r = run("info " + quoted(path("golden.mod")));
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* line : {"name          \"GOLDEN\"\n", "tag           V.3\n",
                              "synth tables  8\n", "steps         4\n", "patterns      9\n",
@@ -82,7 +83,7 @@ TEST_F(SongCli, InfoShowsAnOlderTag) {
     std::vector<std::uint8_t> m = module_;
     m[26] = 'Q', m[27] = 'X', m[28] = 'R', m[29] = 'V';
     write("old.mod", m);
-    Outcome r = run("info '" + path("old.mod") + "'");
+    Outcome r = run("info " + quoted(path("old.mod")));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("tag           QXRV (read as V.3)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("synth tables  0\n"), std::string::npos) << r.out;
@@ -95,15 +96,19 @@ TEST_F(SongCli, RenderWritesExactlyTheMixedChunks) {
         std::uint64_t chunks;
         bool stereo;
     };
+    // clang-format off
     const Case cases[] = {
-        {"--chunks 3", "a.raw", 3, true},    {"--chunks 3 --mono", "b.raw", 3, false},
-        {"--seconds 0.1", "c.bin", 5, true}, {"--mono --seconds 1", "d", 50, false},
-        {"--chunks 0", "e.raw", 0, true},
+        {.args = "--chunks 3", .out = "a.raw", .chunks = 3, .stereo = true},
+        {.args = "--chunks 3 --mono", .out = "b.raw", .chunks = 3, .stereo = false},
+        {.args = "--seconds 0.1", .out = "c.bin", .chunks = 5, .stereo = true},
+        {.args = "--mono --seconds 1", .out = "d", .chunks = 50, .stereo = false},
+        {.args = "--chunks 0", .out = "e.raw", .chunks = 0, .stereo = true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        Outcome r = run("render --module '" + path("golden.mod") + "' " + c.args + " -o '" +
-                        path(c.out) + "'");
+        Outcome r = run("render --module " + quoted(path("golden.mod")) + " " + c.args + " -o " +
+                        quoted(path(c.out)));
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::uint8_t> got = readBytes(path(c.out));
         EXPECT_EQ(got.size(), c.chunks * (c.stereo ? 1764 : 882));
@@ -118,8 +123,8 @@ TEST_F(SongCli, RenderToWavAddsTheHeader) {
     for (bool mono : {false, true}) {
         SCOPED_TRACE(mono ? "mono" : "stereo");
         int channels = mono ? 1 : 2;
-        Outcome r = run("render --module '" + path("golden.mod") + "' --chunks 4 " +
-                        (mono ? "--mono " : "") + "-o '" + path("x.WAV") + "'");
+        Outcome r = run("render --module " + quoted(path("golden.mod")) + " --chunks 4 " +
+                        (mono ? "--mono " : "") + "-o " + quoted(path("x.WAV")));
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::uint8_t> w = readBytes(path("x.WAV"));
         std::uint32_t data = 4 * 882 * std::uint32_t(channels);
@@ -161,11 +166,11 @@ TEST_F(SongCli, BadModulesExitWithOneAndSayWhy) {
         SCOPED_TRACE(c.file);
         std::string expected =
             "derivar-song: '" + path(c.file) + "' is not a valid module: " + c.why + "\n";
-        Outcome info = run("info '" + path(c.file) + "'");
+        Outcome info = run("info " + quoted(path(c.file)));
         EXPECT_EQ(info.status, 1);
         EXPECT_EQ(info.err, expected);
-        Outcome render =
-            run("render --module '" + path(c.file) + "' --chunks 2 -o '" + path("out.wav") + "'");
+        Outcome render = run("render --module " + quoted(path(c.file)) + " --chunks 2 -o " +
+                             quoted(path("out.wav")));
         EXPECT_EQ(render.status, 1);
         EXPECT_EQ(render.err, expected);
         EXPECT_FALSE(fs::exists(path("out.wav"))) << "a refused module leaves no output";
@@ -173,8 +178,8 @@ TEST_F(SongCli, BadModulesExitWithOneAndSayWhy) {
 }
 
 TEST_F(SongCli, UsageErrorsExitWithTwoAndFileErrorsWithOne) {
-    std::string mod = "'" + path("golden.mod") + "'";
-    std::string out = "-o '" + path("o.raw") + "'";
+    std::string mod = quoted(path("golden.mod"));
+    std::string out = "-o " + quoted(path("o.raw"));
     struct Case {
         std::string args;
         int status;
@@ -185,9 +190,9 @@ TEST_F(SongCli, UsageErrorsExitWithTwoAndFileErrorsWithOne) {
         {"play", 2, "unknown command 'play'"},
         {"info " + mod + " " + mod, 2, "info takes at most one module file"},
         {"info --verbose", 2, "unknown option '--verbose'"},
-        {"info '" + path("missing.mod") + "'", 1,
+        {"info " + quoted(path("missing.mod")), 1,
          "cannot open '" + path("missing.mod") + "': No such file or directory"},
-        {"info '" + dir_.string() + "'", 1, "cannot read '" + dir_.string() + "': Is a directory"},
+        {"info " + quoted(dir_.string()), 1, "cannot read '" + dir_.string() + "': Is a directory"},
         {"render --module " + mod + " " + out, 2, "render needs --chunks N or --seconds S"},
         {"render --module " + mod + " --chunks 2", 2, "render needs -o OUT"},
         {"render --module " + mod + " --chunks 2 --seconds 1 " + out, 2,
@@ -206,9 +211,9 @@ TEST_F(SongCli, UsageErrorsExitWithTwoAndFileErrorsWithOne) {
         {"render --module " + mod + " --chunks 2 " + out + " extra", 2,
          "unexpected argument 'extra'"},
         {"render --module", 2, "--module needs a value"},
-        {"render --module '" + path("missing.mod") + "' --chunks 1 " + out, 1,
+        {"render --module " + quoted(path("missing.mod")) + " --chunks 1 " + out, 1,
          "cannot open '" + path("missing.mod") + "': No such file or directory"},
-        {"render --module " + mod + " --chunks 1 -o '" + path("no/such/dir.raw") + "'", 1,
+        {"render --module " + mod + " --chunks 1 -o " + quoted(path("no/such/dir.raw")), 1,
          "cannot create '" + path("no/such/dir.raw") + "': No such file or directory"},
         {"export", 2, "export needs -o FILE"},
         {"export -x", 2, "unknown option '-x'"},
@@ -225,9 +230,9 @@ TEST_F(SongCli, UsageErrorsExitWithTwoAndFileErrorsWithOne) {
 // Without --module the tools work on the song built into the game.
 TEST_F(SongCli, EmbeddedSong) {
     EmbeddedResource embedded = embeddedSong();
-    Outcome exported = run("export -o '" + path("song.mod") + "'");
+    Outcome exported = run("export -o " + quoted(path("song.mod")));
     Outcome info = run("info");
-    Outcome render = run("render --chunks 2 -o '" + path("song.raw") + "'");
+    Outcome render = run("render --chunks 2 -o " + quoted(path("song.raw")));
     if (embedded.size == 0) {
         for (const Outcome* r : {&exported, &info, &render}) {
             EXPECT_EQ(r->status, 1);

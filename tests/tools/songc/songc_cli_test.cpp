@@ -2,13 +2,14 @@
 // exits 1 for a source or file error, 2 for bad usage.
 #include "tools/songc/song_compiler.h"
 
+#include "tests/tools/common/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -36,13 +37,13 @@ class SongcCli : public ::testing::Test {
 
     // Runs the program (after `prefix`, a command that starts it) with `args`.
     int run(const std::string& args, const std::string& prefix = "") {
-        std::string command = prefix + "'" + std::string(DERIVAR_SONGC_TOOL) + "' " + args + " >'" +
-                              (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
-        int raw = std::system(command.c_str());
-        err_ = readText(dir_ / "err");
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const int status =
+            commandline::run(prefix + commandline::program(DERIVAR_SONGC_TOOL) + " " + args +
+                             commandline::into(dir_ / "out", dir_ / "err"));
+        err_ = commandline::fromTextMode(readText(dir_ / "err"));
+        return status;
     }
-    std::string p(const char* name) const { return "'" + (dir_ / name).string() + "'"; }
+    std::string p(const char* name) const { return commandline::quoted((dir_ / name).string()); }
 
     static constexpr const char* kGood = "layout V.2\n"
                                          "table w sine\n"
@@ -116,18 +117,22 @@ TEST_F(SongcCli, ASourceIsAtMostFourMiB) {
     const std::string filler = "# " + std::string(60, '-') + "\n";
     while (text.size() + filler.size() <= kLimit)
         text += filler;
-    text += "#" + std::string(kLimit - text.size() - 2, '.') + "\n";
+    text += '#';
+    text.append(kLimit - text.size() - 1, '.');
+    text += '\n';
     ASSERT_EQ(text.size(), kLimit);
-    std::ofstream(dir_ / "full.song") << text;
+    std::ofstream(dir_ / "full.song", std::ios::binary) << text;
     EXPECT_EQ(run(p("full.song") + " -o " + p("m.mod")), 0) << err_;
     EXPECT_EQ(readText(dir_ / "m.mod").size(), compileSong(kGood).module.size());
 
-    std::ofstream(dir_ / "over.song") << text << "\n";
+    std::ofstream(dir_ / "over.song", std::ios::binary) << text << "\n";
     EXPECT_EQ(run(p("over.song") + " -o " + p("n.mod")), 1);
     EXPECT_EQ(err_, "derivar-songc: cannot read '" + (dir_ / "over.song").string() +
                         "': larger than 4 MiB\n");
     EXPECT_FALSE(fs::exists(dir_ / "n.mod"));
 
+    if (commandline::kWindows)
+        GTEST_SKIP() << "the endless inputs need /dev/zero and /dev/stdin, which Windows lacks";
     EXPECT_EQ(run("/dev/zero -o " + p("z.mod")), 1);
     EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/zero': larger than 4 MiB\n");
     EXPECT_EQ(run("/dev/stdin -o " + p("y.mod") + " < /dev/zero"), 1);
@@ -151,6 +156,9 @@ constexpr bool kAddressSanitizer = false;
 // size limit, and a compile that needs more memory than it may have says so.
 // AddressSanitizer reserves terabytes of address space, so not there.
 TEST_F(SongcCli, UnderAMemoryCapItFailsWithOneLine) {
+    if (commandline::kWindows)
+        GTEST_SKIP() << "prlimit (util-linux) caps a Linux process's address space; Windows "
+                        "has no such command, nor /dev/zero";
     if (kAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer cannot run under an address-space cap";
     if (std::system("prlimit --version >/dev/null 2>&1") != 0)
@@ -159,7 +167,7 @@ TEST_F(SongcCli, UnderAMemoryCapItFailsWithOneLine) {
     EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/zero': larger than 4 MiB\n");
 
     // 65535 patterns and steps: some 50 MB to compile, well over the cap.
-    std::ofstream big(dir_ / "big.song");
+    std::ofstream big(dir_ / "big.song", std::ios::binary);
     big << "table w sine\nsynth a\n  wave w\nend\n";
     for (int i = 0; i < 65535; ++i)
         big << "pattern p" << i << "\n  C-3 a | --- *15\nend\n";

@@ -1,0 +1,31 @@
+// Shared by the Win32 implementation files of the platform layer only; never
+// included outside platform/win32/*.cpp.
+#pragma once
+
+#include "platform/events.h"
+#include "platform/video.h"
+#include "platform/win32/resource_ids.h"
+
+#include <windows.h>
+
+namespace platform::win32 {
+
+// The window class every game window belongs to.
+inline constexpr const char* kWindowClassName = "OpenGL";
+
+// The window procedure of the class: turns messages into events that
+// getEvent() hands out (win32_events.cpp).
+LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The handles of platform/video.h are the system's own handles.
+inline HWND toHwnd(Window* window) {
+    return reinterpret_cast<HWND>(window);
+}
+inline HDC toHdc(Drawable* drawable) {
+    return reinterpret_cast<HDC>(drawable);
+}
+inline HGLRC toHglrc(GlContext* context) {
+    return reinterpret_cast<HGLRC>(context);
+}
+
+} // namespace platform::win32

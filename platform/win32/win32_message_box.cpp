@@ -1,0 +1,49 @@
+#include "platform/message_box.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+UINT iconFlags(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Question:
+        return MB_ICONQUESTION;
+    case MessageIcon::Exclamation:
+        return MB_ICONEXCLAMATION;
+    case MessageIcon::Stop:
+        return MB_ICONSTOP;
+    case MessageIcon::Information:
+        return MB_ICONINFORMATION;
+    case MessageIcon::None:
+        break;
+    }
+    return 0;
+}
+} // namespace
+
+MessageAnswer showMessageBox(const char* text, const char* caption, MessageButtons buttons,
+                             MessageIcon icon) {
+    bool question = buttons == MessageButtons::YesNo;
+    UINT flags = (question ? MB_YESNO : MB_OK) | iconFlags(icon);
+    switch (MessageBoxA(nullptr, text, caption, flags)) {
+    case IDYES:
+        return MessageAnswer::Yes;
+    case IDNO:
+        return MessageAnswer::No;
+    case IDCANCEL: // Escape, where the system lets it close a yes/no box
+        return question ? MessageAnswer::No : MessageAnswer::Ok;
+    case IDOK:
+        return MessageAnswer::Ok;
+    default:
+        // The box could not be shown.
+        if (!question) {
+            std::fprintf(stderr, "%s: %s\n", caption, text);
+        }
+        return MessageAnswer::Failed;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The music of the Windows build as a listener hears it: the game under Wine
+# plays through DirectSound into a private sound server's null sink, whose
+# monitor is recorded for 13 s. Past the stream's first second, the
+# recording mapped back to 8-bit samples must equal, byte for byte and for at
+# least 10 s without a break, what derivar-song renders for the embedded song.
+# The game then quits on F12 with status 0; underruns it reports are printed.
+#
+# Usage: wine_music_capture.sh path/to/derivar.exe path/to/wineprefix path/to/derivar-song.exe
+source "$(dirname "$0")/wine_lib.sh"
+SONG_TOOL=${3:?usage: $0 derivar.exe wineprefix derivar-song.exe}
+RECORD_SECONDS=13
+SKIP_SECONDS=1
+MATCH_SECONDS=10
+
+command -v parec >/dev/null || fail "parec is needed (scripts/setup-deps --windows)"
+command -v python3 >/dev/null || fail "python3 is needed"
+began=$(now_ms)
+
+wine_start_sound
+wine_start_x 1024x768x24
+# The recording runs from before the game starts: the music's first chunks
+# are in it, after the sink's silence.
+parec --device=cap.monitor --format=float32le --rate=44100 --channels=2 --raw \
+    --latency-msec=200 >"$WORK/capture.f32" 2>"$WORK/parec.err" </dev/null &
+PAREC_PID=$!
+stop_recording() {
+    kill "$PAREC_PID" 2>/dev/null || true
+    wait "$PAREC_PID" 2>/dev/null || true
+}
+trap 'stop_recording; wine_cleanup' EXIT
+start_game
+answer_box "Start FullScreen?" n
+wait_game_window
+wait_for 5 eval '[ "$(streams_opened)" -ge 1 ]' ||
+    fail "the game opened no stream on the sound server"
+
+# Whole seconds of recording, counted in its bytes (8 per frame).
+wanted=$((RECORD_SECONDS * 44100 * 8))
+recorded() { [ "$(stat -c %s "$WORK/capture.f32")" -ge "$wanted" ]; }
+wait_for $((RECORD_SECONDS + 20)) recorded || fail "the recording stalled at \
+$(stat -c %s "$WORK/capture.f32") bytes: $(cat "$WORK/parec.err")"
+stop_recording
+
+game_running || fail "the game ended on its own"
+start=$(now_ms)
+press F12 0.02
+wait_exit 10 || fail "F12 did not end the game"
+[ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS after F12"
+echo "F12 ended the game, music playing, in $(($(now_ms) - start)) ms"
+if grep -q "underrun" "$WORK/game.err"; then
+    echo "the game reports: $(grep underrun "$WORK/game.err")"
+else
+    echo "the game reports no underrun"
+fi
+
+# The render covers the whole recording and more: the song starts after the
+# recording does.
+wine "$SONG_TOOL" render --seconds $((RECORD_SECONDS + 5)) -o - \
+    >"$WORK/render.raw" 2>"$WORK/render.err" </dev/null ||
+    fail "derivar-song could not render the embedded song: $(cat "$WORK/render.err")"
+python3 "$(dirname "$0")/capture_match.py" "$WORK/capture.f32" "$WORK/render.raw" \
+    "$SKIP_SECONDS" "$MATCH_SECONDS" || fail "the recording does not match the render"
+echo "the music test took $(($(now_ms) - began)) ms"
