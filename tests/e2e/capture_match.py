@@ -7,19 +7,21 @@ CAPTURE.f32 is what the null sink's monitor recorded: 32-bit float stereo at
 44100 Hz, each 8-bit sample u of the game's stream arriving as (u - 128) / 128
 exactly. RENDER.raw is derivar-song's render: the 8-bit stereo bytes the
 music player makes. The first SKIP_SECONDS of the capture are left out (the
-stream's start), then the capture is mapped back to bytes, its first sound
-(the first byte that is not silence, 128) is looked up in the render, and
-capture and render are compared from there on, byte for byte. Passes (exit 0)
-when at least MIN_SECONDS of the capture equal the render without a break.
-Prints what it found; on failure says why (exit 1).
+stream's start), the rest is mapped back to bytes and walked stretch by
+stretch: each stretch of sound is looked up in the render and compared with
+it byte for byte until the first difference, where the walk looks the
+capture up again. Every break is printed with what happened there (silence
+the sound server put in, render bytes that never arrived). Passes (exit 0)
+when one stretch of at least MIN_SECONDS equals the render without a break.
+On failure says why (exit 1).
 """
 import struct
 import sys
 
 BYTES_PER_SECOND = 88200
+SILENCE = 128
 # The stretch of the capture that is looked up in the render: long enough to
-# be found in one place only, short enough to lie within the first second of
-# sound.
+# be found in one place only.
 NEEDLE = 4410
 
 
@@ -39,6 +41,18 @@ def to_bytes(floats):
     return bytes(out)
 
 
+def find_frame(render, needle, start=0):
+    """The first stereo frame of `render` at or after `start` where `needle` is."""
+    at = render.find(needle, start)
+    while at >= 0 and at % 2 != 0:
+        at = render.find(needle, at + 1)
+    return at
+
+
+def seconds(count):
+    return count / BYTES_PER_SECOND
+
+
 def main():
     if len(sys.argv) != 5:
         fail(__doc__.splitlines()[2])
@@ -49,44 +63,51 @@ def main():
     with open(capture_path, "rb") as f:
         raw = f.read()
     samples = len(raw) // 4
-    print("captured %d samples (%.2f s)" % (samples, samples / BYTES_PER_SECOND))
+    print("captured %d samples (%.2f s)" % (samples, seconds(samples)))
     if samples <= skip:
         fail("the capture is shorter than the %d samples skipped" % skip)
-    floats = struct.unpack("<%df" % (samples - skip), raw[skip * 4 : samples * 4])
-    capture = to_bytes(floats)
+    capture = to_bytes(struct.unpack("<%df" % (samples - skip), raw[skip * 4 : samples * 4]))
     with open(render_path, "rb") as f:
         render = f.read()
 
-    start = next((i for i, b in enumerate(capture) if b != 128), None)
-    if start is None:
-        fail("the capture is all silence after its first %d samples" % skip)
-    # Stereo frames: the lookup keeps left and right in their places.
-    start -= start % 2
-    needle = capture[start : start + NEEDLE]
-    if len(needle) < NEEDLE:
-        fail("too little sound captured to look up (%d bytes)" % len(needle))
-    at = render.find(needle)
-    while at >= 0 and at % 2 != 0:
-        at = render.find(needle, at + 1)
-    if at < 0:
-        fail("the capture's first sound (sample %d) is nowhere in the render" % (skip + start))
+    longest = 0
+    stretches = 0
+    pos = 0
+    last_end = None  # where in the render the previous stretch ended
+    while pos < len(capture):
+        quiet = pos
+        while pos < len(capture) and capture[pos] == SILENCE:
+            pos += 1
+        pos -= pos % 2
+        needle = capture[pos : pos + NEEDLE]
+        if len(needle) < NEEDLE:
+            break
+        at = find_frame(render, needle)
+        if at < 0:
+            print("  %.2f s: %d bytes not in the render" % (seconds(skip + pos), NEEDLE))
+            pos += NEEDLE
+            last_end = None
+            continue
+        same = 0
+        while (pos + same < len(capture) and at + same < len(render)
+               and capture[pos + same] == render[at + same]):
+            same += 1
+        if last_end is not None:
+            print("  %.2f s: a break, %d bytes of silence put in, render %+d bytes on"
+                  % (seconds(skip + quiet), pos - quiet, at - last_end))
+        print("capture %.2f s is render byte %d (chunk %d): %d bytes (%.2f s) equal"
+              % (seconds(skip + pos), at, at // 1764, same, seconds(same)))
+        stretches += 1
+        longest = max(longest, same)
+        last_end = at + same
+        pos += same
 
-    length = min(len(capture) - start, len(render) - at)
-    same = 0
-    while same < length and capture[start + same] == render[at + same]:
-        same += 1
-    print(
-        "capture sample %d is render byte %d (chunk %d); %d bytes (%.2f s) equal"
-        % (skip + start, at, at // 1764, same, same / BYTES_PER_SECOND)
-    )
-    if same < length:
-        print(
-            "first difference %d bytes on: capture %d, render %d; the capture goes on for %d bytes"
-            % (same, capture[start + same], render[at + same], len(capture) - start - same)
-        )
-    if same < wanted:
-        fail("only %.2f s of the capture equal the render, %.2f s needed"
-             % (same / BYTES_PER_SECOND, wanted / BYTES_PER_SECOND))
+    if stretches == 0:
+        fail("no sound of the capture is in the render")
+    if longest < wanted:
+        fail("the longest stretch equal to the render is %.2f s, %.2f s needed"
+             % (seconds(longest), seconds(wanted)))
+    print("the longest stretch equal to the render: %.2f s" % seconds(longest))
 
 
 main()

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
 # The music of the Windows build as a listener hears it: the game under Wine
 # plays through DirectSound into a private sound server's null sink, whose
-# monitor is recorded for 13 s. Past the stream's first second, the
-# recording mapped back to 8-bit samples must equal, byte for byte and for at
-# least 10 s without a break, what derivar-song renders for the embedded song.
-# The game then quits on F12 with status 0; underruns it reports are printed.
+# monitor is recorded for 20 s. Past the recording's first second, it is
+# mapped back to 8-bit samples and must hold 10 s without a break equal,
+# byte for byte, to what derivar-song renders for the embedded song; every
+# break is printed. The game then quits on F12 with status 0; underruns it
+# reports are printed.
+#
+# Under Wine only: Wine's sound driver asks the server for about 5 ms of
+# buffer and feeds it from a timer thread that, on these shared 2-core
+# machines with the picture drawn in software, misses that often; the server
+# then plays silence in the middle of the music (seen: 15-25 ms every half
+# second, about 4% of the stream, with the game reporting no underrun and
+# every byte around the silences in the render's order). The game is given
+# 300 ms of server buffer (PULSE_LATENCY_MSEC), which ends those; Wine still
+# skips a few hundred bytes now and then (seen: 390-882 bytes, the stream's
+# 10 ms period at most, at most twice in a recording, mostly in its first
+# 3 s, once at 6 s; the bytes on either side follow the render), which is
+# why the recording is twice the 10 s it must hold. On Windows the system
+# mixes DirectSound's buffers into the device itself.
 #
 # Usage: wine_music_capture.sh path/to/derivar.exe path/to/wineprefix path/to/derivar-song.exe
 source "$(dirname "$0")/wine_lib.sh"
 SONG_TOOL=${3:?usage: $0 derivar.exe wineprefix derivar-song.exe}
-RECORD_SECONDS=13
+RECORD_SECONDS=20
 SKIP_SECONDS=1
 MATCH_SECONDS=10
 
@@ -29,7 +43,7 @@ stop_recording() {
     wait "$PAREC_PID" 2>/dev/null || true
 }
 trap 'stop_recording; wine_cleanup' EXIT
-start_game
+PULSE_LATENCY_MSEC=300 start_game
 answer_box "Start FullScreen?" n
 wait_game_window
 wait_for 5 eval '[ "$(streams_opened)" -ge 1 ]' ||
