@@ -30,7 +30,10 @@ void resizeScene(int width, int height);
 bool drawFrame();
 // The part of drawFrame() before the game's frame routine: clears, puts the
 // per-frame state back (lighting, blending, texturing off, depth test on),
-// sets the camera and draws the background panel.
+// sets the cells' 3-pixel outline width, sets the camera and draws the
+// background panel. The width is set here, before anything is drawn, on
+// purpose: changing it after drawing had begun made llvmpipe take about
+// 80 KiB more memory for every later cell of the frame.
 void beginFrame();
 // The fixed view: eye at (0, 0, 15) looking at the origin, +y up.
 void setCamera();
