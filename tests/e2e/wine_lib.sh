@@ -45,6 +45,18 @@ wine_stop() {
 
 trap wine_cleanup EXIT
 
+# quit_with_f12 [WHAT]: the running game (WHAT, "the game" by default) ends
+# on F12 with status 0 within 10 s; says how long it took.
+quit_with_f12() {
+    local what=${1:-the game} start
+    game_running || fail "$what ended before F12"
+    start=$(now_ms)
+    press F12 0.02
+    wait_exit 10 || fail "F12 did not end $what"
+    [ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS after F12"
+    echo "F12 ended $what in $(($(now_ms) - start)) ms"
+}
+
 # start_x under Wine: the previous server (if any) goes first.
 wine_start_x() {
     wine_stop

@@ -56,12 +56,7 @@ wait_for $((RECORD_SECONDS + 20)) recorded || fail "the recording stalled at \
 $(stat -c %s "$WORK/capture.f32") bytes: $(cat "$WORK/parec.err")"
 stop_recording
 
-game_running || fail "the game ended on its own"
-start=$(now_ms)
-press F12 0.02
-wait_exit 10 || fail "F12 did not end the game"
-[ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS after F12"
-echo "F12 ended the game, music playing, in $(($(now_ms) - start)) ms"
+quit_with_f12 "the game with its music"
 if grep -q "underrun" "$WORK/game.err"; then
     echo "the game reports: $(grep underrun "$WORK/game.err")"
 else

@@ -35,10 +35,5 @@ sleep 1
 client_shot b
 [ "$(differing_pixels a b "$WELL")" -gt 100 ] || fail "the game does not run after the sound error"
 ! box_id "ERROR" >/dev/null 2>&1 || fail "the \"ERROR\" box came back"
-game_running || fail "the game ended before F12"
-start=$(now_ms)
-press F12 0.02
-wait_exit 10 || fail "F12 did not end the game"
-[ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS after F12"
-echo "F12 ended the silent game in $(($(now_ms) - start)) ms"
+quit_with_f12 "the silent game"
 echo "the no-sound test took $(($(now_ms) - began)) ms"

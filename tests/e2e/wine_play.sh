@@ -60,9 +60,4 @@ client_shot ended
 [ "$(differing_pixels attract ended "$CREDITS")" -lt 200 ] ||
     fail "Escape did not bring the attract screen back"
 
-game_running || fail "the game ended before F12"
-start=$(now_ms)
-press F12 0.02
-wait_exit 10 || fail "F12 did not end the game"
-echo "F12 ended the game in $(($(now_ms) - start)) ms"
-[ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS after F12"
+quit_with_f12
