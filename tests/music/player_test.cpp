@@ -10,12 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using fake_audio::FakeAudioSystem;
@@ -132,14 +137,23 @@ TEST_F(PlayerTest, AStoppedPlayerRefusesToStartAgainAndOpensNothing) {
     EXPECT_EQ(audio.countCalls("openDevice"), 1);
 }
 
-// Descriptors this process has open (events are kernel objects here).
-std::size_t openDescriptors() {
+// The kernel objects this process holds, events among them: its handles on
+// Windows, its open descriptors elsewhere. None when the system does not
+// count them (Wine reports no handles at all).
+std::optional<std::size_t> openDescriptors() {
+#ifdef _WIN32
+    DWORD handles = 0;
+    if (!GetProcessHandleCount(GetCurrentProcess(), &handles) || handles == 0)
+        return std::nullopt;
+    return handles;
+#else
     const std::filesystem::directory_iterator fds("/proc/self/fd");
     return std::size_t(std::distance(fds, std::filesystem::directory_iterator()));
+#endif
 }
 
 TEST_F(PlayerTest, AStartRetriedAfterAFailedTimerLeavesNoEventBehind) {
-    const std::size_t before = openDescriptors();
+    const std::optional<std::size_t> before = openDescriptors();
     audio.failing.insert("startTimer");
     EXPECT_EQ(player->start(), kStartTimerFailed);
     EXPECT_EQ(player->start(), kStartTimerFailed);
@@ -147,6 +161,8 @@ TEST_F(PlayerTest, AStartRetriedAfterAFailedTimerLeavesNoEventBehind) {
     ASSERT_EQ(player->start(), 0);
     EXPECT_TRUE(player->running());
     player->stop();
+    if (!before)
+        GTEST_SKIP() << "the starts ran; this system does not count the process's handles";
     EXPECT_EQ(openDescriptors(), before) << "a timer event of a failed start was never closed";
 }
 
