@@ -305,6 +305,7 @@ TEST_F(ToolCli, BadInputExitsOneWithOneLine) {
         {kSongc + " " + p("bad.song") + " -o out.mod",
          (dir_ / "bad.song").string() + ": line 2: unknown statement 'tempo'\n"},
     };
+    // A device that never ends: POSIX systems only.
     if (!kWindows) {
         cases.push_back({kSim + " --seed 1 --frames 1 --keys /dev/zero",
                          "derivar-sim: cannot read '/dev/zero" + tooLarge});
@@ -321,8 +322,6 @@ TEST_F(ToolCli, BadInputExitsOneWithOneLine) {
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(leftovers().empty()) << "left " << leftovers().front();
     }
-    if (kWindows)
-        GTEST_SKIP() << "the files ran; the endless input needs /dev/zero, which Windows lacks";
 }
 
 // Inputs of exactly the limit are read whole: a module padded with zeros to

@@ -131,12 +131,13 @@ TEST_F(SongcCli, ASourceIsAtMostFourMiB) {
                         "': larger than 4 MiB\n");
     EXPECT_FALSE(fs::exists(dir_ / "n.mod"));
 
-    if (commandline::kWindows)
-        GTEST_SKIP() << "the endless inputs need /dev/zero and /dev/stdin, which Windows lacks";
-    EXPECT_EQ(run("/dev/zero -o " + p("z.mod")), 1);
-    EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/zero': larger than 4 MiB\n");
-    EXPECT_EQ(run("/dev/stdin -o " + p("y.mod") + " < /dev/zero"), 1);
-    EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/stdin': larger than 4 MiB\n");
+    // Endless inputs: devices that only POSIX systems have.
+    if (!commandline::kWindows) {
+        EXPECT_EQ(run("/dev/zero -o " + p("z.mod")), 1);
+        EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/zero': larger than 4 MiB\n");
+        EXPECT_EQ(run("/dev/stdin -o " + p("y.mod") + " < /dev/zero"), 1);
+        EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/stdin': larger than 4 MiB\n");
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
