@@ -79,6 +79,9 @@ class ToolCli : public ::testing::Test {
         const std::string line =
             kWindows ? "cd /d " + p("work") + " && " + command + " >" + out + " 2>" + p("stderr")
                      : "cd " + p("work") + " && { " + command + "; } >" + out + " 2>" + p("stderr");
+        // No earlier command's output may pass for this one's.
+        fs::remove(dir_ / "stdout");
+        fs::remove(dir_ / "stderr");
         Outcome r;
         r.status = commandline::run(line);
         r.out = stdoutTo.empty() ? readText(dir_ / "stdout") : "";

@@ -4,7 +4,10 @@
 // program's exit status read back the same way on both.
 #pragma once
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -67,7 +70,17 @@ inline int run(const std::string& line) {
 #ifdef _WIN32
     // cmd.exe /c drops the first and the last quote of a line that starts
     // with one: an outer pair keeps the line's own quotes as written.
-    return std::system(("\"" + line + "\"").c_str());
+    const std::string wrapped = "\"" + line + "\"";
+    // Under Wine, starting cmd.exe fails now and then (seen about once in
+    // 2,000 commands): std::system returns -1 and nothing of the line ran.
+    // Such a start is tried again; a command that ran is never repeated.
+    for (int attempt = 1;; ++attempt) {
+        const int status = std::system(wrapped.c_str());
+        if (status != -1 || attempt == 3)
+            return status;
+        std::fprintf(stderr, "could not start the command interpreter (%s); trying again\n",
+                     std::strerror(errno));
+    }
 #else
     const int raw = std::system(line.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -48,6 +48,9 @@ class SongCli : public ::testing::Test {
 
     // Runs derivar-song with `args` (a command line, its paths quoted).
     Outcome run(const std::string& args) const {
+        // No earlier command's output may pass for this one's.
+        fs::remove(path("stdout"));
+        fs::remove(path("stderr"));
         Outcome r;
         r.status = commandline::run(commandline::program(kSongTool) + " " + args +
                                     commandline::into(path("stdout"), path("stderr")));

@@ -37,6 +37,9 @@ class SongcCli : public ::testing::Test {
 
     // Runs the program (after `prefix`, a command that starts it) with `args`.
     int run(const std::string& args, const std::string& prefix = "") {
+        // No earlier command's output may pass for this one's.
+        fs::remove(dir_ / "out");
+        fs::remove(dir_ / "err");
         const int status =
             commandline::run(prefix + commandline::program(DERIVAR_SONGC_TOOL) + " " + args +
                              commandline::into(dir_ / "out", dir_ / "err"));
