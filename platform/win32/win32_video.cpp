@@ -15,9 +15,6 @@ using win32::toHwnd;
 
 namespace {
 HINSTANCE module = nullptr;
-// Nothing breaks a window's display connection on Windows; the hook is kept
-// only so the shell can set and clear it on every system alike.
-void (*displayLostHook)() = nullptr;
 
 // The pixel format request, filled by choosePixelFormat() and handed to
 // SetPixelFormat() for the format it chose.
@@ -116,13 +113,11 @@ DisplayStatus openDisplay(std::string&) {
     return DisplayStatus::Available;
 }
 
-void closeDisplay() {
-    displayLostHook = nullptr;
-}
+void closeDisplay() {}
 
-void setDisplayLostHook(void (*hook)()) {
-    displayLostHook = hook;
-}
+// Nothing breaks a window's connection to the desktop on Windows, so there is
+// never a loss to report: the hook is not kept.
+void setDisplayLostHook(void (*)()) {}
 
 bool registerWindowClass() {
     module = GetModuleHandleA(nullptr);

@@ -1,6 +1,7 @@
 #include "tools/atlas/atlas.h"
 
 #include "tools/atlas/glyphs.h"
+#include "tools/common/bytes.h"
 
 #include <algorithm>
 #include <array>
@@ -107,14 +108,8 @@ void drawGlyph(Image& image, const Glyph& glyph, int cellX, int cellY) {
     }
 }
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(v & 0xFF);
-    out.push_back((v >> 8) & 0xFF);
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
+using bytes::put16;
+using bytes::put32;
 
 } // namespace
 

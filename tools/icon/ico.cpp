@@ -1,13 +1,12 @@
 #include "tools/icon/ico.h"
 
+#include "tools/common/bytes.h"
+
 namespace icon {
 namespace {
 
-void putLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-}
+using bytes::put16;
+using bytes::put32;
 
 // Bytes per row of the one-bit mask: rows are whole 32-bit words.
 std::uint32_t maskStride(int width) {
@@ -26,15 +25,15 @@ std::uint32_t imageBytes(const Image& image) {
 void putImage(std::vector<std::uint8_t>& out, const Image& image) {
     const int w = image.width;
     const int h = image.height;
-    putLe(out, 40, 4);
-    putLe(out, static_cast<std::uint32_t>(w), 4);
-    putLe(out, static_cast<std::uint32_t>(2 * h), 4);
-    putLe(out, 1, 2);  // planes
-    putLe(out, 32, 2); // bits per pixel
-    putLe(out, 0, 4);  // uncompressed
-    putLe(out, imageBytes(image) - 40, 4);
+    put32(out, 40);
+    put32(out, static_cast<std::uint32_t>(w));
+    put32(out, static_cast<std::uint32_t>(2 * h));
+    put16(out, 1);  // planes
+    put16(out, 32); // bits per pixel
+    put32(out, 0);  // uncompressed
+    put32(out, imageBytes(image) - 40);
     for (int i = 0; i < 4; ++i) {
-        putLe(out, 0, 4); // resolution, palette sizes
+        put32(out, 0); // resolution, palette sizes
     }
     for (int y = h - 1; y >= 0; --y) {
         const std::uint8_t* row = image.rgba.data() + 4 * static_cast<std::size_t>(y) * w;
@@ -58,9 +57,9 @@ void putImage(std::vector<std::uint8_t>& out, const Image& image) {
 
 std::vector<std::uint8_t> encodeIco(const std::vector<Image>& images) {
     std::vector<std::uint8_t> out;
-    putLe(out, 0, 2); // reserved
-    putLe(out, 1, 2); // an icon (2 would be a cursor)
-    putLe(out, static_cast<std::uint32_t>(images.size()), 2);
+    put16(out, 0); // reserved
+    put16(out, 1); // an icon (2 would be a cursor)
+    put16(out, static_cast<std::uint32_t>(images.size()));
     std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
     for (const Image& image : images) {
         // A size of 256 is written as 0: the field is one byte.
@@ -68,10 +67,10 @@ std::vector<std::uint8_t> encodeIco(const std::vector<Image>& images) {
         out.push_back(static_cast<std::uint8_t>(image.height & 0xFF));
         out.push_back(0); // no palette
         out.push_back(0); // reserved
-        putLe(out, 1, 2); // planes
-        putLe(out, 32, 2);
-        putLe(out, imageBytes(image), 4);
-        putLe(out, offset, 4);
+        put16(out, 1);    // planes
+        put16(out, 32);
+        put32(out, imageBytes(image));
+        put32(out, offset);
         offset += imageBytes(image);
     }
     for (const Image& image : images) {

@@ -1,5 +1,7 @@
 #include "tools/song/song_tool.h"
 
+#include "tools/common/bytes.h"
+
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -20,15 +22,8 @@ int renderSong(std::vector<std::uint8_t>& image, std::uint64_t chunks, bool ster
 
 namespace {
 
-void put16(std::vector<std::uint8_t>& v, std::uint32_t x) {
-    v.push_back(std::uint8_t(x));
-    v.push_back(std::uint8_t(x >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
-    put16(v, x & 0xFFFF);
-    put16(v, x >> 16);
-}
+using bytes::put16;
+using bytes::put32;
 
 void putText(std::vector<std::uint8_t>& v, const char* s) {
     for (; *s; ++s)

@@ -87,26 +87,24 @@ TEST_P(Win32Messages, BecomeOneEvent) {
     EXPECT_TRUE(IsWindow(hwnd(window)));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Win32, Win32Messages,
     ::testing::Values(
-        MessageCase{"Size", WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480), EventKind::Size, 640,
-                    480},
+        // name, message, wParam, lParam; the event: kind, a, b
+        MessageCase{"Size", WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480), EventKind::Size, 640, 480},
         MessageCase{"SizeMinimised", WM_SIZE, SIZE_MINIMIZED, 0, EventKind::Size, 0, 0},
-        MessageCase{"SizeLarge", WM_SIZE, SIZE_RESTORED, MAKELPARAM(65535, 40000), EventKind::Size,
-                    65535, 40000},
-        MessageCase{"Activated", WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0, EventKind::Activate, 0,
-                    0},
-        MessageCase{"DeactivatedNotMinimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0,
-                    EventKind::Activate, 0, 0},
-        MessageCase{"Minimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, EventKind::Activate, 1,
-                    0},
+        MessageCase{"SizeLarge", WM_SIZE, SIZE_RESTORED, MAKELPARAM(65535, 40000), EventKind::Size, 65535, 40000},
+        MessageCase{"Activated", WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0, EventKind::Activate, 0, 0},
+        MessageCase{"DeactivatedNotMinimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0, EventKind::Activate, 0, 0},
+        MessageCase{"Minimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, EventKind::Activate, 1, 0},
         MessageCase{"KeyDownLeft", WM_KEYDOWN, VK_LEFT, 0, EventKind::KeyDown, 0x25, 0},
         MessageCase{"KeyDownLowByteOnly", WM_KEYDOWN, 0x17B, 0, EventKind::KeyDown, 0x7B, 0},
         MessageCase{"KeyUpF12", WM_KEYUP, VK_F12, 0, EventKind::KeyUp, 0x7B, 0},
         MessageCase{"Close", WM_CLOSE, 0, 0, EventKind::Close, 0, 0},
         MessageCase{"TimerAnyId", WM_TIMER, 9, 0, EventKind::Timer, 9, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(Win32Window, EventsComeInOrderBeforeTheQuit) {
     open(false);
@@ -175,12 +173,14 @@ TEST_P(Win32Shapes, ClientAreaIsTheRequestedSize) {
     EXPECT_TRUE(IsWindowVisible(w));
 }
 
-INSTANTIATE_TEST_SUITE_P(Win32, Win32Shapes,
-                         ::testing::Values(ShapeCase{"Windowed", false, WS_OVERLAPPEDWINDOW,
-                                                     WS_EX_APPWINDOW | WS_EX_WINDOWEDGE, true},
-                                           ShapeCase{"FullScreen", true, WS_POPUP, WS_EX_APPWINDOW,
-                                                     false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Win32, Win32Shapes,
+    ::testing::Values(
+        ShapeCase{"Windowed", false, WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE, true},
+        ShapeCase{"FullScreen", true, WS_POPUP, WS_EX_APPWINDOW, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // The class carries the program's own icon, not the system's stand-in; a
 // request with pixels sets them as the window's large icon.
