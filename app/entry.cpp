@@ -4,9 +4,10 @@
 
 #include "platform/message_box.h"
 #include "platform/process.h"
-#include "render/scene.h"
 
 #include <cstdio>
+#include <ctime>
+#include <optional>
 #include <string>
 
 namespace {
@@ -46,11 +47,19 @@ bool wantFullscreen(StartMode start) {
     }
 }
 
-// Hands the session to the window handler once the window is up and the
-// scene has seeded the game.
-void attachSession(const GameOptions& options, ReplayRecorder& recorder, ReplayPlayer& player) {
+// The seed of the game: the replay's, the one the command line chose, or
+// else the calendar time in seconds (low 32 bits), read as the game starts.
+std::uint32_t gameSeed(std::optional<std::uint32_t> chosen) {
+    return chosen ? *chosen : static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+// Starts the game once the window is up and hands the recording or the
+// replay to the window handler.
+void startSession(std::optional<std::uint32_t> seed, const GameOptions& options,
+                  ReplayRecorder& recorder, ReplayPlayer& player) {
+    shell.session.start(gameSeed(seed));
     if (!options.recordPath.empty()) {
-        recorder.begin(sceneSeed());
+        recorder.begin(shell.session.seed());
         shell.recorder = &recorder;
     }
     if (!options.replayPath.empty()) {
@@ -82,14 +91,13 @@ int runGame(const GameOptions& options) {
     // complete replay is refused, never played in part.
     ReplayPlayer player;
     std::string error;
+    std::optional<std::uint32_t> seed = options.seed;
     if (!options.replayPath.empty()) {
         if (!player.load(options.replayPath, error)) {
             std::fprintf(stderr, "derivar: %s\n", error.c_str());
             return 1;
         }
-        setSceneSeed(player.seed());
-    } else {
-        setSceneSeed(options.seed);
+        seed = player.seed();
     }
 
     std::string detail;
@@ -117,7 +125,7 @@ int runGame(const GameOptions& options) {
         platform::closeDisplay();
         return 0;
     }
-    attachSession(options, recorder, player);
+    startSession(seed, options, recorder, player);
     platform::raisePriority();
     if (options.music) {
         startMusic(shell.window);

@@ -54,7 +54,8 @@ void onFrameTick() {
         platform::postQuit(0);
         return;
     }
-    drawFrame();
+    shell.session.step();
+    drawFrame(shell.session.picture());
     platform::swapBuffers(shell.drawable);
     if (shell.recorder != nullptr) {
         shell.recorder->frameDrawn();

@@ -19,7 +19,7 @@ enum class StartMode {
 struct GameOptions {
     StartMode start = StartMode::Ask;
     bool music = true; // false: no song is loaded and no audio device is opened
-    // The random draws' seed; without one the scene set-up takes the clock.
+    // The random draws' seed; without one the game takes the clock.
     std::optional<std::uint32_t> seed;
     std::string recordPath; // non-empty: record the session to this file
     std::string replayPath; // non-empty: play back the replay in this file

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/options.h"
+#include "game/session.h"
 #include "platform/events.h"
 #include "platform/video.h"
 
@@ -27,6 +28,9 @@ struct ShellState {
     int height = 0;
     bool fullscreen = true; // cleared by "No" at start or by falling back to a window
     bool active = true;     // frames are drawn only while set (not minimised)
+    // The game the frame timer moves on, one step per drawn frame; runGame()
+    // starts it once the window is up.
+    GameSession session;
     // The session being recorded or played back (app/replay.h), owned by
     // runGame(); null when there is none.
     ReplayRecorder* recorder = nullptr;

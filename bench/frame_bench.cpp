@@ -91,10 +91,13 @@ void drawFieldFrame(const Board& board, std::int32_t score) {
     drawer.drawScorePanel(score);
 }
 
-// A whole frame through drawFrame() and the game's frame routine.
+// A whole frame as the window makes it: the game's frame routine on
+// `state`, then drawFrame() of what it showed.
 void drawGameFrame(const GameState& state) {
     game = state;
-    drawFrame();
+    FramePicture picture;
+    gameFrame(picture);
+    drawFrame(picture);
 }
 
 // ---------------------------------------------------------------------------

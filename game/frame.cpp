@@ -1,23 +1,8 @@
 // The per-frame rules: gravity, moves and turns, landing, full rows, score,
 // speed, and the switch between playing and the attract state.
-#include "game/frame_drawer.h"
 #include "game/game.h"
 
 namespace {
-
-// Stands in when no drawer is bound: the simulator and the rule tests run the
-// same frame routine without a picture.
-class NullFrameDrawer final : public FrameDrawer {
-  public:
-    void drawWell() override {}
-    void drawBoard(const Board&) override {}
-    void drawPieceCell(std::int32_t, std::int32_t, float, std::uint8_t) override {}
-    void drawAttractScreen() override {}
-    void drawScorePanel(std::int32_t) override {}
-};
-
-NullFrameDrawer nullDrawer;
-FrameDrawer* drawer = &nullDrawer;
 
 struct Offset {
     int dx, dy;
@@ -77,19 +62,15 @@ void raiseSpeed(std::int32_t score) {
 
 } // namespace
 
-FrameDrawer* bindFrameDrawer(FrameDrawer* next) {
-    FrameDrawer* previous = drawer;
-    drawer = next != nullptr ? next : &nullDrawer;
-    return previous == &nullDrawer ? nullptr : previous;
-}
-
-void gameFrame() {
+void gameFrame(FramePicture& shown) {
+    shown.attract = !game.playing;
+    shown.pieceCells = 0;
     if (game.playing) {
-        playingFrame();
+        playingFrame(shown);
     } else {
-        attractFrame();
+        attractFrame(shown);
     }
-    drawer->drawScorePanel(game.score);
+    shown.score = game.score;
     // Input is read last, so a key acts on the next frame.
     handleInput();
 }
@@ -121,30 +102,28 @@ void handleInput() {
     }
 }
 
-void attractFrame() {
-    drawer->drawWell();
-    drawer->drawBoard(game.board);
-    drawer->drawAttractScreen();
+void attractFrame(FramePicture& shown) {
+    shown.board = game.board;
 }
 
-void playingFrame() {
+void playingFrame(FramePicture& shown) {
     bool searchRows;
     if (game.pendingRow >= 0) {
         // The piece neither moves nor is drawn while a cleared row closes up.
         collapseRow();
         searchRows = true;
     } else {
-        searchRows = stepPiece();
+        searchRows = stepPiece(shown);
     }
-    drawer->drawWell();
-    drawer->drawBoard(game.board);
-    // After the board is drawn, so rows completed this frame are seen full once.
+    shown.board = game.board;
+    // After the board is taken for the picture, so rows completed this frame
+    // are seen full once.
     if (searchRows) {
         findFullRow();
     }
 }
 
-bool stepPiece() {
+bool stepPiece(FramePicture& shown) {
     FallingPiece& p = game.piece;
     bool landed = false;
     bool due = false;
@@ -163,11 +142,12 @@ bool stepPiece() {
 
     for (int cell = 0; cell < 4; ++cell) {
         const Offset o = cellOf(PieceTable, p.shape, p.rotation, cell);
-        drawer->drawPieceCell(p.column + o.dx, p.row + o.dy, p.fallAccumulator, p.colour);
+        shown.piece[cell] = {p.column + o.dx, p.row + o.dy, p.fallAccumulator, p.colour};
         if (due && p.row + o.dy >= kRows - 1) {
             landed = true;
         }
     }
+    shown.pieceCells = 4;
     // Support was judged before the move. A move or turn in a due frame can
     // put the piece right above settled cells; stepping down would then sink
     // it into them and the landing would overwrite them. It settles here

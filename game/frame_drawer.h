@@ -1,12 +1,12 @@
 // The seam between the game rules and whatever draws them.
 //
-// gameFrame() calls these five operations in the order the rules require and
-// hands each one what it draws: the board, the falling piece's cells, the
-// score. A drawer needs no game state beyond what it is handed, so it draws
-// exactly what the frame gave it. The game binds its GL renderer (whose
-// overrides are the renderer's entry points, render/gl_frame_drawer.h); the
-// simulator binds nothing, which leaves the do-nothing drawer in place; the
-// tests bind a recorder. Called on the window thread only.
+// A frame's rules leave a FramePicture (game/game.h); drawFramePicture()
+// hands it to a drawer in the order the rules draw in: the piece's cells,
+// the well and the board while a game is in play; the well, the board and
+// the attract screen between games; the score panel last. A drawer needs no
+// game state beyond what it is handed, so it draws exactly what the frame
+// showed. The game draws with its GL renderer (render/gl_frame_drawer.h); the
+// tests hand a recorder. Called on the window thread only.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,5 @@ class FrameDrawer {
     virtual void drawScorePanel(std::int32_t score) = 0;
 };
 
-// Binds the drawer used by gameFrame() and returns the one bound before.
-// nullptr binds a drawer that does nothing (the state at program start), so
-// the frame routine never checks; a previous drawer reported as nullptr is
-// that one, and binding it back restores it.
-FrameDrawer* bindFrameDrawer(FrameDrawer* drawer);
+// Draws what one frame showed through `drawer`, in the rules' order.
+void drawFramePicture(const FramePicture& picture, FrameDrawer& drawer);

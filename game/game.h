@@ -1,8 +1,9 @@
 // The game core: board, pieces, random draws and the per-frame rules.
 //
 // Everything here runs on the window thread and touches only the globals
-// declared below. No GL, no window, no OS: the simulator and the tests drive
-// it directly, the game binds a renderer through frame_drawer.h.
+// declared below. No GL, no window, no OS: a game session (game/session.h)
+// drives it one frame at a time, and each frame leaves a FramePicture that
+// whoever draws hands to frame_drawer.h.
 #pragma once
 
 #include <array>
@@ -75,6 +76,23 @@ struct GameState {
     bool fastDrop;              // down arrow held
 };
 
+// What one frame shows, as the rules leave it for whoever draws it: the
+// board as it stood when drawn (a row completed in this frame is still
+// full), the falling piece's cells where the frame drew them and the score
+// after the frame's rules.
+struct FramePicture {
+    struct PieceCell {
+        std::int32_t column, row; // row may be negative: the cell is above the well
+        float fallAccumulator;    // drawn this many rows below `row`
+        std::uint8_t colour;
+    };
+    bool attract = false;        // no game in play: the attract screen over the well
+    std::uint8_t pieceCells = 0; // 4 while the piece is shown, 0 while a row closes up
+    std::array<PieceCell, 4> piece{};
+    Board board{};
+    std::int32_t score = 0;
+};
+
 // The one game. Zero at program start (attract state).
 extern GameState game;
 // 256 entries indexed by virtual-key code, 1 while the key is down.
@@ -93,14 +111,16 @@ std::uint32_t randomState();
 void resetGame();
 void spawnPiece();
 
-// The per-frame routine: advances the game one step, draws it, reads input.
-void gameFrame();
+// The per-frame routine: advances the game one step, leaves what the frame
+// shows in `shown`, then reads input (so a key acts on the next frame).
+void gameFrame(FramePicture& shown);
 
-// The steps of gameFrame, exposed for tests.
+// The steps of gameFrame, exposed for tests. Each writes into `shown` what
+// it draws.
 void handleInput();
-void playingFrame();
-void attractFrame();
-bool stepPiece(); // true when the piece landed in this call
+void playingFrame(FramePicture& shown);
+void attractFrame(FramePicture& shown);
+bool stepPiece(FramePicture& shown); // true when the piece landed in this call
 void moveRotate();
 void findFullRow();
 void collapseRow();

@@ -37,7 +37,8 @@
 #include <string_view>
 #include <vector>
 
-// One key change, applied to KeyState before frame `frame`'s gameFrame().
+// One key change, applied to KeyState before the game session's step of
+// frame `frame`.
 struct KeyEvent {
     std::uint64_t frame; // 1-based
     std::uint8_t vk;     // virtual-key code

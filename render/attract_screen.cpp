@@ -6,10 +6,7 @@
 #include <numbers>
 
 #include "render/gl_frame_drawer.h"
-#include "render/scene.h"
 #include "render/texture_font.h"
-
-AttractState attract;
 
 namespace {
 
@@ -22,7 +19,7 @@ constexpr float kCentreX = -1.75f; // the well's and the background panel's cent
 constexpr std::int32_t kBlinkFrames = 60;
 
 // The three text lines; the coin line only while it is on.
-void drawLines(float z) {
+void drawLines(const AttractState& attract, float z) {
     TextureFont::drawString(kCreditLine1, centredLineX(kCreditLine1.size(), kLineSize), 0.0f, z,
                             kLineSize);
     TextureFont::drawString(kCreditLine2, centredLineX(kCreditLine2.size(), kLineSize), -0.8f, z,
@@ -35,7 +32,7 @@ void drawLines(float z) {
 
 // The coin line is tested before the count moves, so it changes every
 // kBlinkFrames + 1 frames.
-void advanceBlink() {
+void advanceBlink(AttractState& attract) {
     attract.blinkCounter -= 1;
     if (attract.blinkCounter < 0) {
         attract.blinkCounter = kBlinkFrames;
@@ -44,10 +41,6 @@ void advanceBlink() {
 }
 
 } // namespace
-
-void resetAttractState() {
-    attract = AttractState{};
-}
 
 double advanceTitlePhase(double phase) {
     phase += kTitleStep;
@@ -74,7 +67,7 @@ float centredLineX(std::size_t length, float size) {
     return kCentreX - 0.5f * size * static_cast<float>(length > 0 ? length - 1 : 0);
 }
 
-void drawTitle() {
+void drawTitle(AttractState& attract) {
     double p = attract.titlePhase;
     float x = kTitleLeft;
     for (char ch : kTitleText) {
@@ -93,20 +86,20 @@ void drawTitle() {
 
 void GlFrameDrawer::drawAttractScreen() {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
     glEnable(GL_BLEND); // source alpha, one minus source alpha (initScene)
     glDisable(GL_DEPTH_TEST);
 
-    drawTitle();
+    drawTitle(attract_);
     // The texture is modulated by the colour: black paints a silhouette, a
     // little nearer so it rims the glyph; white shows the atlas colours.
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    drawLines(0.5f);
+    drawLines(attract_, 0.5f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    drawLines(0.0f);
+    drawLines(attract_, 0.0f);
 
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
-    advanceBlink();
+    advanceBlink(attract_);
 }

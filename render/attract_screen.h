@@ -12,9 +12,10 @@ inline constexpr std::string_view kCreditLine1 = "A GAME BY VEDEZIRO";
 inline constexpr std::string_view kCreditLine2 = "MUSIC MADE BY THE GAME";
 inline constexpr std::string_view kCoinLine = "INSERT COIN(S)";
 
-// The animation of the attract screen. It only moves while the attract
-// screen is drawn, so it stands still during a game and carries on where it
-// stopped; it is never reset while the program runs.
+// The animation of the attract screen, kept by the GL drawer
+// (render/gl_frame_drawer.h). It only moves while the attract screen is
+// drawn, so it stands still during a game and carries on where it stopped;
+// it is never reset while the program runs.
 struct AttractState {
     // Phase of the title's first letter, radians in [0, pi].
     double titlePhase = 0.0;
@@ -23,10 +24,6 @@ struct AttractState {
     std::int32_t blinkCounter = 60;
     bool blinkOn = true; // the coin line is drawn in this frame
 };
-extern AttractState attract;
-
-// Puts the animation back to how the program starts. For tests.
-void resetAttractState();
 
 // The attract screen itself is GlFrameDrawer::drawAttractScreen()
 // (render/gl_frame_drawer.h, defined in attract_screen.cpp): it draws the
@@ -34,8 +31,8 @@ void resetAttractState();
 // starting state (texturing and blending off, depth test on) and leaves it so.
 
 // The title "DERIVAR" as letters bouncing off y = 2, each 0.05 rad behind its
-// left neighbour; moves the wave on by 0.03 rad.
-void drawTitle();
+// left neighbour; moves the wave of `attract` on by 0.03 rad.
+void drawTitle(AttractState& attract);
 
 // The steps of the animation, for drawTitle() and the tests.
 // The next frame's title phase: 0.03 later, wrapped back by pi once past pi.

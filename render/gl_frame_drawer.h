@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "game/frame_drawer.h"
+#include "render/attract_screen.h"
 
 class GlFrameDrawer final : public FrameDrawer {
   public:
@@ -37,7 +38,18 @@ class GlFrameDrawer final : public FrameDrawer {
     // `score` and five lines of key help, right of the background panel.
     // Leaves the line width at 1.
     void drawScorePanel(std::int32_t score) override;
+
+    // The font atlas texture the attract screen draws with: 0 until
+    // initScene() makes it.
+    std::uint32_t fontTexture() const { return fontTexture_; }
+    void setFontTexture(std::uint32_t name) { fontTexture_ = name; }
+    // The attract screen's animation, which only this drawer moves on.
+    AttractState& attract() { return attract_; }
+
+  private:
+    std::uint32_t fontTexture_ = 0;
+    AttractState attract_;
 };
 
-// The one GL drawer; initScene() binds it.
+// The one GL drawer: drawFrame() (render/scene.h) draws every frame with it.
 GlFrameDrawer& glFrameDrawer();

@@ -3,34 +3,28 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <ctime>
+#include <optional>
 
 #include "assets/resources.h"
-#include "game/game.h"
 #include "render/bitmap.h"
 #include "render/gl_frame_drawer.h"
 #include "render/play_field.h"
-
-std::uint32_t fontTexture = 0;
 
 namespace {
 
 int creationWidth = 800;
 int creationHeight = 600;
 
-// The seed the shell chose for the next initScene(), and the one it used.
-std::optional<std::uint32_t> chosenSeed;
-std::uint32_t usedSeed = 0;
-
 // What the window system offers, as bound by the shell, and the entry points
 // the probe found in it (both null when there is none).
 SwapControl boundSwapControl;
 SwapControl swapControl;
 
-// The texture-name array that loadTexture() fills by slot: one name.
+// The texture-name array that loadTexture() fills by slot: one name, the GL
+// drawer's font texture.
 constexpr int kTextureSlots = 1;
-std::uint32_t* textureName(int slot) {
-    return slot >= 0 && slot < kTextureSlots ? &fontTexture : nullptr;
+bool textureSlotExists(int slot) {
+    return slot >= 0 && slot < kTextureSlots;
 }
 
 void drawBackgroundPanel() {
@@ -54,14 +48,6 @@ void setCreationSize(int width, int height) {
     }
 }
 
-void setSceneSeed(std::optional<std::uint32_t> seed) {
-    chosenSeed = seed;
-}
-
-std::uint32_t sceneSeed() {
-    return usedSeed;
-}
-
 void bindSwapControl(SwapControl control) {
     boundSwapControl = control;
 }
@@ -77,12 +63,11 @@ void setSwapInterval(bool on) {
 }
 
 bool loadTexture(int resourceId, int slot) {
-    const std::uint32_t* name = textureName(slot);
-    if (name == nullptr) {
+    if (!textureSlotExists(slot)) {
         return false;
     }
     const EmbeddedResource resource = findResource(resourceId);
-    return uploadBitmapTexture(resource.data, resource.size, *name);
+    return uploadBitmapTexture(resource.data, resource.size, glFrameDrawer().fontTexture());
 }
 
 bool uploadBitmapTexture(const std::uint8_t* data, std::size_t size, std::uint32_t name) {
@@ -112,13 +97,10 @@ bool initScene() {
     glDisable(GL_CULL_FACE);
     probeSwapControl();
     setSwapInterval(true);
-    glGenTextures(1, &fontTexture);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glFrameDrawer().setFontTexture(name);
     (void)loadTexture(kFontAtlasResource, 0);
-    // The clock's seconds keep their low 32 bits, as the generator does.
-    usedSeed = chosenSeed ? *chosenSeed : static_cast<std::uint32_t>(std::time(nullptr));
-    seedRandom(static_cast<std::int32_t>(usedSeed));
-    resetGame();
-    bindFrameDrawer(&glFrameDrawer());
     return true;
 }
 
@@ -154,8 +136,8 @@ void beginFrame() {
     drawBackgroundPanel();
 }
 
-bool drawFrame() {
+bool drawFrame(const FramePicture& picture) {
     beginFrame();
-    gameFrame();
+    drawFramePicture(picture, glFrameDrawer());
     return true;
 }

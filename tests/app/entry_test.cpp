@@ -2,6 +2,9 @@
 // full-screen fallback, the loop and the quit path.
 #include "shell_fixture.h"
 
+#include <ctime>
+#include <optional>
+
 using platform::EventKind;
 using platform::MessageAnswer;
 
@@ -156,6 +159,38 @@ TEST_F(EntryTest, RunsTheLoopThenQuitsInOrder) {
               (Calls{"shutdownGame", "setDisplayLostHook none", "stopMusic", "releaseCurrent",
                      "deleteContext", "releaseDrawable", "destroyWindow", "unregisterWindowClass",
                      "closeDisplay"}));
+}
+
+TEST_F(EntryTest, StartsTheGameFromTheChosenSeedOrElseTheClock) {
+    // The first piece takes two draws (shape, colour) from the seed.
+    auto afterFirstPiece = [](std::uint32_t seed) {
+        seedRandom(static_cast<std::int32_t>(seed));
+        randomInt();
+        randomInt();
+        return randomState();
+    };
+    // Up to the quit, no frame is stepped: the draws are the first piece's.
+    auto start = [this](std::optional<std::uint32_t> seed) {
+        SetUp();
+        fake().answers = {MessageAnswer::No};
+        fake_platform::queueEvent(EventKind::KeyDown, kVkF12);
+        GameOptions options;
+        options.seed = seed;
+        EXPECT_EQ(runGame(options), 0);
+        return randomState();
+    };
+    for (std::uint32_t seed : {0u, 12345u, 3000000000u, 4294967295u}) {
+        SCOPED_TRACE(seed);
+        EXPECT_EQ(start(seed), afterFirstPiece(seed));
+        EXPECT_EQ(shell.session.seed(), seed);
+    }
+
+    const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+    const std::uint32_t drawn = start(std::nullopt);
+    const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+    EXPECT_GE(shell.session.seed(), before);
+    EXPECT_LE(shell.session.seed(), after);
+    EXPECT_EQ(drawn, afterFirstPiece(shell.session.seed()));
 }
 
 TEST_F(EntryTest, ClosingTheWindowQuitsThroughTheSamePath) {

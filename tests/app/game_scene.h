@@ -1,8 +1,9 @@
-// The scene for the replay tests: no GL, but the game's own set-up and frame,
-// so that the shell on the fake platform plays a real game.
+// The scene for the replay tests: no GL. The shell steps its real game
+// session and hands each frame here, where the game's state after it is
+// written down, so that the shell on the fake platform plays a real game
+// whose every frame can be compared with the simulator's.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,3 @@ extern int sceneFramesDrawn;
 // sceneTrace, as derivar-sim's trace line of that frame.
 extern bool sceneTracing;
 extern std::vector<std::string> sceneTrace;
-// What initScene() seeds with when the shell chose no seed: a fixed stand-in
-// for the clock's seconds.
-inline constexpr std::uint32_t kClockStandIn = 1700000000u;

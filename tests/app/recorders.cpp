@@ -16,7 +16,6 @@ void record(const std::string& line) {
 
 bool initSceneResult = true;
 SwapControl boundSwapControl;
-std::optional<std::uint32_t> chosenSceneSeed;
 
 bool initScene() {
     record("initScene");
@@ -27,23 +26,13 @@ void resizeScene(int width, int height) {
     record("resizeScene " + std::to_string(width) + " " + std::to_string(height));
 }
 
-bool drawFrame() {
+bool drawFrame(const FramePicture&) {
     record("drawFrame");
     return true;
 }
 
 void setCreationSize(int width, int height) {
     record("setCreationSize " + std::to_string(width) + " " + std::to_string(height));
-}
-
-// Kept, not logged: the seed is chosen before anything else happens, and
-// the call log shows what the platform sees.
-void setSceneSeed(std::optional<std::uint32_t> seed) {
-    chosenSceneSeed = seed;
-}
-
-std::uint32_t sceneSeed() {
-    return chosenSceneSeed.value_or(0);
 }
 
 void bindSwapControl(SwapControl control) {

@@ -100,7 +100,6 @@ class ReplayShellTest : public ::testing::Test {
         fake_platform::reset();
         resetShellState();
         resetProgramState();
-        setSceneSeed(std::nullopt);
         sceneFramesDrawn = 0;
         sceneTracing = true;
         sceneTrace.clear();
@@ -276,16 +275,18 @@ TEST_F(ReplayShellTest, KeyChangesCarryTheFrameThatReadsThemFirst) {
     const Outcome recorded = record(std::nullopt);
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     EXPECT_EQ(sceneFramesDrawn, 5);
-    // Without --seed the seed is the one the scene took from the clock.
+    // Without --seed the seed is the one the game took from the clock.
     EXPECT_EQ(readText(path), "# derivar replay 1\n"
-                              "# seed 1700000000\n"
-                              "1 f1 down\n"
-                              "4 left down\n"
-                              "4 left up\n"
-                              "5 up down\n"
-                              "5 0xa5 up\n"
-                              "6 f12 down\n"
-                              "# end frame 5 score 0 board " +
+                              "# seed " +
+                                  std::to_string(shell.session.seed()) +
+                                  "\n"
+                                  "1 f1 down\n"
+                                  "4 left down\n"
+                                  "4 left up\n"
+                                  "5 up down\n"
+                                  "5 0xa5 up\n"
+                                  "6 f12 down\n"
+                                  "# end frame 5 score 0 board " +
                                   std::string(220, '0') + "\n");
 }
 
@@ -341,7 +342,7 @@ TEST_F(ReplayShellTest, PlaybackFollowsTheRecordingIgnoresTheKeyboardAndQuitsAtI
     options.replayPath = path;
     const Outcome played = run(options);
     ASSERT_EQ(played.status, 0) << played.err;
-    EXPECT_EQ(sceneSeed(), 77u);
+    EXPECT_EQ(shell.session.seed(), 77u);
     EXPECT_EQ(static_cast<std::uint64_t>(sceneFramesDrawn), replay.end.frame);
     EXPECT_EQ(currentEnd(replay.end.frame), replay.end);
     EXPECT_TRUE(sameTrace(sceneTrace, recordedTrace));

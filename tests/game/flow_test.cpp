@@ -54,7 +54,7 @@ TEST_F(GameTest, AttractFrameMovesNothingAndReadsOnlyF1) {
     KeyState[kVkEscape] = 1;
     const GameState before = game;
     for (int i = 0; i < 50; ++i) {
-        gameFrame();
+        frame();
     }
     EXPECT_EQ(game.board, before.board);
     EXPECT_EQ(game.piece.row, before.piece.row);
@@ -71,7 +71,7 @@ TEST_F(GameTest, F1StartsAGameAtTheEndOfTheFrame) {
     resetGame();
     fill({{3, 21}});
     KeyState[kVkF1] = 1;
-    gameFrame();
+    frame();
     EXPECT_TRUE(game.playing);
     EXPECT_EQ(filledCells(), 0) << "the old board is discarded";
     EXPECT_EQ(KeyState[kVkF1], 1) << "F1 is not consumed";
@@ -79,21 +79,21 @@ TEST_F(GameTest, F1StartsAGameAtTheEndOfTheFrame) {
     EXPECT_EQ(std::count(drawer.calls.begin(), drawer.calls.end(), "attract"), 1);
     // The first playing frame is the next one.
     drawer.clear();
-    gameFrame();
+    frame();
     EXPECT_EQ(game.piece.row, 1);
     EXPECT_EQ(std::count(drawer.calls.begin(), drawer.calls.end(), "piece"), 4);
 }
 
 TEST_F(GameTest, EscapeEndsTheGameAndKeepsItsState) {
     startGame();
-    gameFrame();
-    gameFrame();
+    frame();
+    frame();
     KeyState[kVkEscape] = 1;
-    gameFrame();
+    frame();
     EXPECT_FALSE(game.playing);
     EXPECT_EQ(KeyState[kVkEscape], 1) << "Escape is not consumed";
     const int row = game.piece.row;
-    gameFrame();
+    frame();
     EXPECT_EQ(game.piece.row, row);
     EXPECT_EQ(drawer.calls,
               (std::vector<std::string>{
@@ -107,12 +107,12 @@ TEST_F(GameTest, HeldEscapeEndsANewGameAfterItsFirstFrame) {
     resetGame();
     KeyState[kVkEscape] = 1;
     KeyState[kVkF1] = 1;
-    gameFrame(); // attract: F1 starts
+    frame(); // attract: F1 starts
     EXPECT_TRUE(game.playing);
-    gameFrame(); // one playing frame, then Escape ends it
+    frame(); // one playing frame, then Escape ends it
     EXPECT_FALSE(game.playing);
     EXPECT_EQ(game.piece.row, 1);
-    gameFrame(); // F1 still held: the next game starts
+    frame(); // F1 still held: the next game starts
     EXPECT_TRUE(game.playing);
     EXPECT_EQ(game.piece.row, 0);
 }
@@ -121,16 +121,16 @@ TEST_F(GameTest, TurnRequestedAsTheGameEndsTurnsTheFirstPieceOfTheNext) {
     startGame(11);
     KeyState[kVkUp] = 1;
     KeyState[kVkEscape] = 1;
-    gameFrame();
+    frame();
     EXPECT_FALSE(game.playing);
     EXPECT_EQ(game.rotateRequest, 1);
     KeyState[kVkEscape] = 0;
     KeyState[kVkF1] = 1;
-    gameFrame();
+    frame();
     EXPECT_TRUE(game.playing);
     EXPECT_EQ(game.rotateRequest, 1) << "survives the reset";
     KeyState[kVkF1] = 0;
-    gameFrame();
+    frame();
     EXPECT_EQ(game.piece.rotation, 1);
     EXPECT_EQ(game.rotateRequest, 0);
 }
@@ -195,19 +195,19 @@ TEST_F(GameTest, GameOverFrameStillClearsTheRowButDoesNotCloseItUp) {
     fillRow(21, {4});
     fill({{4, 0}}, 6);
     placePiece(4, 2, 4, 20, -0.05f); // rotation 2: (4,20), (4,21), (3,20), (5,20)
-    gameFrame();
+    frame();
     EXPECT_FALSE(game.playing);
     EXPECT_EQ(game.score, 11);
     EXPECT_EQ(game.pendingRow, 21);
     EXPECT_FALSE(rowFull(21));
     const Board ended = game.board;
 
-    gameFrame(); // attract: nothing closes up
+    frame(); // attract: nothing closes up
     EXPECT_EQ(game.board, ended);
     EXPECT_EQ(game.pendingRow, 21);
 
     KeyState[kVkF1] = 1;
-    gameFrame();
+    frame();
     EXPECT_EQ(game.pendingRow, -1) << "the new game discards the pending row";
     EXPECT_EQ(filledCells(), 0);
 }
@@ -225,7 +225,7 @@ TEST_F(GameTest, PieceFillingRowsNearTheTopCanEndTheGame) {
         fillRow(row, {0}); // never full: nothing else to clear
     }
     placePiece(1, 2, 4, 0, -0.05f);
-    gameFrame();
+    frame();
     EXPECT_FALSE(game.playing);
     EXPECT_EQ(game.score, 11);
     EXPECT_EQ(game.pendingRow, 1);

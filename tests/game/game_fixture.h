@@ -2,6 +2,7 @@
 // drawer, and helpers to lay out boards and pieces.
 #pragma once
 
+#include "game/frame_drawer.h"
 #include "game/game.h"
 #include "tests/game/recording_drawer.h"
 
@@ -52,15 +53,15 @@ inline int drawForShape(int shape) {
 class GameTest : public ::testing::Test {
   protected:
     RecordingDrawer drawer;
-    FrameDrawer* previous = nullptr;
+    FramePicture shown; // what the last frame (or stepPiece) showed
 
-    void SetUp() override {
-        resetProgramState();
-        previous = bindFrameDrawer(&drawer);
-    }
-    void TearDown() override {
-        bindFrameDrawer(previous);
-        resetProgramState();
+    void SetUp() override { resetProgramState(); }
+    void TearDown() override { resetProgramState(); }
+
+    // One frame of the rules, then what it showed drawn into `drawer`.
+    void frame() {
+        gameFrame(shown);
+        drawFramePicture(shown, drawer);
     }
 
     // A running game on an empty board, as right after F1.

@@ -36,7 +36,7 @@ TEST_P(LandingTest, StepsOrSettles) {
     game.moveRequest = c.move;
     game.rotateRequest = c.turn;
 
-    EXPECT_EQ(stepPiece(), c.landed);
+    EXPECT_EQ(stepPiece(shown), c.landed);
 
     if (c.landed) {
         Board expected = before;
@@ -95,12 +95,12 @@ TEST_F(GameTest, RestingPieceKeepsMovingUntilTheStepIsDue) {
     fill({{3, 11}, {4, 11}, {5, 11}, {6, 11}, {7, 11}});
     for (int frame = 0; frame < 3; ++frame) {
         game.moveRequest = 1;
-        EXPECT_FALSE(stepPiece()) << "frame " << frame;
+        EXPECT_FALSE(stepPiece(shown)) << "frame " << frame;
     }
     EXPECT_EQ(game.piece.column, 7);
     EXPECT_EQ(game.piece.row, 10);
     game.moveRequest = -1;
-    EXPECT_TRUE(stepPiece());
+    EXPECT_TRUE(stepPiece(shown));
     for (int column : {5, 6, 7}) {
         EXPECT_EQ(at(column, 10), 3) << column;
     }
@@ -112,10 +112,10 @@ TEST_F(GameTest, RestingPieceKeepsMovingUntilTheStepIsDue) {
 TEST_F(GameTest, FallTimingFromSpawn) {
     startGame();
     EXPECT_EQ(game.piece.fallAccumulator, 1.0f);
-    stepPiece();
+    stepPiece(shown);
     EXPECT_EQ(game.piece.row, 1);
     EXPECT_EQ(game.piece.fallAccumulator, (1.0f + 0.05f) - 1.0f);
-    stepPiece();
+    stepPiece(shown);
     EXPECT_EQ(game.piece.row, 2);
     const float afterSecond = ((1.0f + 0.05f) - 1.0f + 0.05f) - 1.0f;
     EXPECT_EQ(game.piece.fallAccumulator, afterSecond);
@@ -125,7 +125,7 @@ TEST_F(GameTest, FallTimingFromSpawn) {
     std::vector<int> stepFrames;
     for (int frame = 3; frame <= 100; ++frame) {
         const int row = game.piece.row;
-        stepPiece();
+        stepPiece(shown);
         if (game.piece.row != row) {
             stepFrames.push_back(frame);
         }
@@ -139,7 +139,7 @@ TEST_F(GameTest, FastDropStepsEveryOtherFrameAndReleaseRestoresTheSpeed) {
     game.fastDrop = true;
     std::vector<float> falls;
     for (int frame = 1; frame <= 8; ++frame) {
-        stepPiece();
+        stepPiece(shown);
         falls.push_back(game.piece.fallAccumulator);
     }
     // -0.4, then 0.1 steps to -0.9, and so on: a row every two frames.
@@ -149,7 +149,7 @@ TEST_F(GameTest, FastDropStepsEveryOtherFrameAndReleaseRestoresTheSpeed) {
     }
 
     game.fastDrop = false;
-    stepPiece();
+    stepPiece(shown);
     EXPECT_EQ(game.piece.fallAccumulator, falls.back() + kBaseSpeed);
 }
 
@@ -161,7 +161,7 @@ TEST_F(GameTest, AtSpeedOnePointFiveStepsComeEveryThirteenOrFourteenFrames) {
     std::vector<int> gaps;
     for (int frame = 1; frame <= 400; ++frame) {
         const int row = game.piece.row;
-        stepPiece();
+        stepPiece(shown);
         if (game.piece.row != row) {
             gaps.push_back(frame - last);
             last = frame;
@@ -178,15 +178,15 @@ TEST_F(GameTest, PieceIsDrawnAtItsNewPlaceWithTheNewAccumulator) {
     startGame();
     placePiece(4, 0, 4, 10, -0.05f, 6);
     game.moveRequest = -1;
-    stepPiece();
-    // Drawn after the move, before the row step: at row 10, accumulator 0.
-    ASSERT_EQ(drawer.cells.size(), 4u);
+    stepPiece(shown);
+    // Shown after the move, before the row step: at row 10, accumulator 0.
+    ASSERT_EQ(shown.pieceCells, 4);
     const Cell expected[] = {{3, 10}, {4, 10}, {2, 10}, {3, 9}};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(drawer.cells[i].column, expected[i].column);
-        EXPECT_EQ(drawer.cells[i].row, expected[i].row);
-        EXPECT_EQ(drawer.cells[i].fallAccumulator, 0.0f);
-        EXPECT_EQ(drawer.cells[i].colour, 6);
+        EXPECT_EQ(shown.piece[i].column, expected[i].column);
+        EXPECT_EQ(shown.piece[i].row, expected[i].row);
+        EXPECT_EQ(shown.piece[i].fallAccumulator, 0.0f);
+        EXPECT_EQ(shown.piece[i].colour, 6);
     }
     EXPECT_EQ(game.piece.row, 11);
 }

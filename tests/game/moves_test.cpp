@@ -116,9 +116,9 @@ TEST_F(GameTest, HeldUpTurnsOnceAndHeldLeftMovesOnce) {
     placePiece(4, 0, 4, 10);
     KeyState[kVkUp] = 1; // one key-down message, however long it is held
     KeyState[kVkLeft] = 1;
-    gameFrame(); // input read last: requests set
-    gameFrame(); // applied
-    gameFrame();
+    frame(); // input read last: requests set
+    frame(); // applied
+    frame();
     EXPECT_EQ(game.piece.rotation, 1);
     EXPECT_EQ(game.piece.column, 3);
 }
@@ -129,13 +129,13 @@ TEST_F(GameTest, RequestsAreDroppedAfterTheStep) {
     fill({{9, 11}}); // the turned piece at column 9 would cover it: refused
     game.moveRequest = 1;
     game.rotateRequest = 1;
-    stepPiece();
+    stepPiece(shown);
     EXPECT_EQ(game.moveRequest, 0);
     EXPECT_EQ(game.rotateRequest, 0);
     EXPECT_EQ(game.piece.column, 8);
     EXPECT_EQ(game.piece.rotation, 0);
     game.board.fill(0); // a refused request is gone, not retried
-    stepPiece();
+    stepPiece(shown);
     EXPECT_EQ(game.piece.column, 8);
     EXPECT_EQ(game.piece.rotation, 0);
 }

@@ -96,7 +96,7 @@ TEST_F(GameTest, LandingPointCrossingAThresholdDoesNotRaiseTheSpeed) {
     startGame();
     game.score = 200;
     placePiece(4, 0, 4, 21, -0.05f);
-    EXPECT_TRUE(stepPiece());
+    EXPECT_TRUE(stepPiece(shown));
     EXPECT_EQ(game.score, 201);
     EXPECT_EQ(game.speed, kBaseSpeed);
 }
@@ -164,7 +164,7 @@ TEST_F(FourRowsTest, RowsVanishOnePerFrameLowestFirst) {
     for (std::size_t i = 0; i < std::size(frames); ++i) {
         SCOPED_TRACE(testing::Message() << "frame " << i + 1);
         drawer.clear();
-        gameFrame();
+        frame();
         EXPECT_EQ(game.score, frames[i].score);
         EXPECT_EQ(game.pendingRow, frames[i].pending);
         EXPECT_EQ(at(5, frames[i].markerRow), 7);
@@ -183,13 +183,13 @@ TEST_F(FourRowsTest, RowsVanishOnePerFrameLowestFirst) {
     EXPECT_TRUE(game.playing);
 
     // The next frame the new piece steps again.
-    gameFrame();
+    frame();
     EXPECT_EQ(game.piece.row, 1);
     EXPECT_EQ(drawer.cells.size(), 4u);
 }
 
 TEST_F(FourRowsTest, CompletedRowsAreDrawnFullInTheLandingFrame) {
-    gameFrame();
+    frame();
     ASSERT_EQ(drawer.boardsDrawn.size(), 1u);
     const Board& drawn = drawer.boardsDrawn[0];
     for (int row = 18; row <= 21; ++row) {
@@ -201,16 +201,16 @@ TEST_F(FourRowsTest, CompletedRowsAreDrawnFullInTheLandingFrame) {
 }
 
 TEST_F(FourRowsTest, InputDuringClosingFramesWaitsForTheNextStep) {
-    gameFrame(); // landing
+    frame(); // landing
     KeyState[kVkLeft] = 1;
-    gameFrame(); // closing: the request is set, not applied
+    frame(); // closing: the request is set, not applied
     EXPECT_EQ(game.moveRequest, -1);
     const int column = game.piece.column;
-    gameFrame();
-    gameFrame();
-    gameFrame(); // last closing frame
+    frame();
+    frame();
+    frame(); // last closing frame
     EXPECT_EQ(game.piece.column, column);
-    gameFrame(); // steps and moves
+    frame(); // steps and moves
     EXPECT_EQ(game.piece.column, column - 1);
     EXPECT_EQ(game.moveRequest, 0);
 }
@@ -233,7 +233,7 @@ TEST_P(DrawOrderTest, FrameDrawsInOrder) {
     startGame();
     game.playing = c.playing;
     game.pendingRow = static_cast<std::int16_t>(c.pendingRow);
-    gameFrame();
+    frame();
     EXPECT_EQ(drawer.calls, c.calls);
 }
 
@@ -253,20 +253,5 @@ INSTANTIATE_TEST_SUITE_P(
                                   .pendingRow = -1,
                                   .calls = {"well", "board", "attract", "score"}}),
     [](const testing::TestParamInfo<DrawOrderCase>& info) { return std::string(info.param.name); });
-
-TEST_F(GameTest, WithNoDrawerBoundDrawsAreDropped) {
-    EXPECT_EQ(bindFrameDrawer(nullptr), &drawer);
-    startGame();
-    gameFrame();
-    game.playing = false;
-    gameFrame();
-    EXPECT_TRUE(drawer.calls.empty());
-    EXPECT_EQ(game.piece.row, 1);
-    // The do-nothing drawer is reported as none; binding a drawer again
-    // replaces it.
-    EXPECT_EQ(bindFrameDrawer(&drawer), nullptr);
-    gameFrame();
-    EXPECT_EQ(drawer.calls, (std::vector<std::string>{"well", "board", "attract", "score"}));
-}
 
 } // namespace

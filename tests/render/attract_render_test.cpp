@@ -82,14 +82,17 @@ class AttractScreen : public OffscreenSuite {
     void SetUp() override {
         resetProgramState();
         resetGame();
-        resetAttractState();
+        attract() = AttractState{};
         recorded.clear();
     }
     void TearDown() override { bindGlyphSink(nullptr); }
 
+    // The GL drawer's animation.
+    static AttractState& attract() { return glFrameDrawer().attract(); }
+
     // Draws one whole frame as the window does on a timer tick and reads it.
     void frame() {
-        drawFrame();
+        drawGameFrame();
         pixels_ = gl->readPixels();
     }
     Rgb pixel(int x, int y) const {
@@ -139,7 +142,7 @@ std::vector<double> letterPhases(double first) {
 }
 
 TEST_F(AttractScreen, TitleLettersShowAtTheirPlacesAndHeightsInAtlasColours) {
-    attract.titlePhase = 1.0; // letters spread over the bounce
+    attract().titlePhase = 1.0; // letters spread over the bounce
     const std::vector<double> phases = letterPhases(1.0);
     frame();
     for (std::size_t i = 0; i < kTitleText.size(); ++i) {
@@ -251,7 +254,7 @@ TEST_F(AttractScreen, LinesAreDrawnBlackThenWhiteCentredOnTheWell) {
 }
 
 TEST_F(AttractScreen, TitleUsesOnePhasePerLetterAndMovesTheWaveOn) {
-    attract.titlePhase = 0.02;
+    attract().titlePhase = 0.02;
     bindGlyphSink(record);
     glFrameDrawer().drawAttractScreen();
     ASSERT_GE(recorded.size(), 14u);
@@ -269,7 +272,7 @@ TEST_F(AttractScreen, TitleUsesOnePhasePerLetterAndMovesTheWaveOn) {
     // both near the floor.
     EXPECT_NEAR(0.5f * (recorded[1][0].y + recorded[1][2].y), 2.04f, 0.001f);
     EXPECT_NEAR(0.5f * (recorded[3][0].y + recorded[3][2].y), 2.06f, 0.001f);
-    EXPECT_NEAR(attract.titlePhase, 0.05, 1e-12);
+    EXPECT_NEAR(attract().titlePhase, 0.05, 1e-12);
 }
 
 // Whether the coin line was among the glyphs recorded since the last clear.
@@ -281,7 +284,7 @@ TEST_F(AttractScreen, CoinLineBlinksEvery61AttractFrames) {
     bindGlyphSink(record);
     for (int f = 1; f <= 250; ++f) {
         recorded.clear();
-        drawFrame();
+        drawGameFrame();
         const bool expected = f <= 61 || (f >= 123 && f <= 183) || f >= 245;
         ASSERT_EQ(coinLineDrawn(), expected) << "attract frame " << f;
         // The black copy comes and goes with it.
@@ -292,33 +295,33 @@ TEST_F(AttractScreen, CoinLineBlinksEvery61AttractFrames) {
 TEST_F(AttractScreen, AnimationStandsStillDuringAGameAndCarriesOnAfter) {
     bindGlyphSink(record);
     for (int f = 1; f <= 50; ++f) {
-        drawFrame();
+        drawGameFrame();
     }
     KeyState[kVkF1] = 1; // read after this (attract) frame is drawn
-    drawFrame();
+    drawGameFrame();
     KeyState[kVkF1] = 0;
     ASSERT_TRUE(game.playing);
-    const AttractState before = attract;
+    const AttractState before = attract();
     recorded.clear();
     for (int f = 0; f < 100; ++f) {
-        drawFrame();
+        drawGameFrame();
     }
     ASSERT_TRUE(game.playing);
     EXPECT_TRUE(recorded.empty()) << "texture glyphs drawn during play";
-    EXPECT_EQ(attract.titlePhase, before.titlePhase);
-    EXPECT_EQ(attract.blinkCounter, before.blinkCounter);
-    EXPECT_EQ(attract.blinkOn, before.blinkOn);
+    EXPECT_EQ(attract().titlePhase, before.titlePhase);
+    EXPECT_EQ(attract().blinkCounter, before.blinkCounter);
+    EXPECT_EQ(attract().blinkOn, before.blinkOn);
 
     KeyState[kVkEscape] = 1;
-    drawFrame(); // the last played frame; the game ends after it
+    drawGameFrame(); // the last played frame; the game ends after it
     KeyState[kVkEscape] = 0;
     ASSERT_FALSE(game.playing);
     // 51 attract frames so far: the 52nd is drawn now, continuing the count.
-    drawFrame();
-    EXPECT_NEAR(attract.titlePhase, advanceTitlePhase(before.titlePhase), 1e-12);
-    EXPECT_EQ(attract.blinkCounter, before.blinkCounter - 1);
-    EXPECT_EQ(attract.blinkCounter, 60 - 52);
-    EXPECT_TRUE(attract.blinkOn);
+    drawGameFrame();
+    EXPECT_NEAR(attract().titlePhase, advanceTitlePhase(before.titlePhase), 1e-12);
+    EXPECT_EQ(attract().blinkCounter, before.blinkCounter - 1);
+    EXPECT_EQ(attract().blinkCounter, 60 - 52);
+    EXPECT_TRUE(attract().blinkOn);
 }
 
 } // namespace

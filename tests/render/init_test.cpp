@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-#include <optional>
 #include <vector>
 
 #include "assets/resources.h"
 #include "game/game.h"
 #include "offscreen.h"
+#include "render/gl_frame_drawer.h"
 #include "render/scene.h"
 
 namespace {
@@ -23,7 +22,7 @@ bool recordInterval(int interval) {
     return false; // refused, as under Xvfb: the answer is ignored
 }
 
-TEST(InitScene, SetsTheFrameStateTheTextureAndAFreshGame) {
+TEST(InitScene, SetsTheFrameStateAndTheTextureAndLeavesTheGameAlone) {
     requestedIntervals.clear();
     bindSwapControl({recordInterval, nullptr});
     resetProgramState(); // as at program start: attract state
@@ -60,18 +59,15 @@ TEST(InitScene, SetsTheFrameStateTheTextureAndAFreshGame) {
     glGetIntegerv(GL_MATRIX_MODE, &value);
     EXPECT_EQ(value, GL_MODELVIEW);
 
-    // The game was reset (and stays in the attract state): empty board,
-    // score 0, a piece waiting at the top.
-    EXPECT_FALSE(game.playing);
-    EXPECT_EQ(game.score, 0);
-    EXPECT_EQ(game.board, Board{});
-    EXPECT_EQ(game.piece.column, 4);
-    EXPECT_EQ(game.piece.fallAccumulator, 1.0f);
+    // The scene draws; the game session, not the scene, starts the game.
+    EXPECT_EQ(game.score, 99);
+    EXPECT_EQ(game.board[boardIndex(3, 21)], 2);
+    resetProgramState();
 
-    ASSERT_NE(fontTexture, 0u);
-    EXPECT_TRUE(glIsTexture(fontTexture));
+    ASSERT_NE(glFrameDrawer().fontTexture(), 0u);
+    EXPECT_TRUE(glIsTexture(glFrameDrawer().fontTexture()));
     if (findResource(kFontAtlasResource).size != 0) {
-        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        glBindTexture(GL_TEXTURE_2D, glFrameDrawer().fontTexture());
         GLint width = 0, height = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
@@ -101,42 +97,6 @@ TEST(SwapControl, AsksOnlyThroughWhatWasBound) {
     EXPECT_EQ(requestedIntervals.size(), 2u);
     bindSwapControl({});
     probeSwapControl();
-}
-
-TEST(InitScene, SeedsTheDrawsWithTheChosenSeedOrElseTheClock) {
-    // The first piece takes two draws (shape, colour) from the seed.
-    auto afterFirstPiece = [](std::uint32_t seed) {
-        seedRandom(static_cast<std::int32_t>(seed));
-        randomInt();
-        randomInt();
-        return randomState();
-    };
-    for (std::uint32_t seed : {0u, 12345u, 3000000000u, 4294967295u}) {
-        SCOPED_TRACE(seed);
-        setSceneSeed(seed);
-        resetProgramState();
-        std::uint32_t drawn = 0;
-        {
-            OffscreenContext gl;
-            drawn = randomState();
-        }
-        EXPECT_EQ(sceneSeed(), seed);
-        EXPECT_EQ(drawn, afterFirstPiece(seed));
-    }
-
-    setSceneSeed(std::nullopt);
-    resetProgramState();
-    const auto before = static_cast<std::uint32_t>(std::time(nullptr));
-    std::uint32_t drawn = 0;
-    {
-        OffscreenContext gl;
-        drawn = randomState();
-    }
-    const auto after = static_cast<std::uint32_t>(std::time(nullptr));
-    EXPECT_GE(sceneSeed(), before);
-    EXPECT_LE(sceneSeed(), after);
-    EXPECT_EQ(drawn, afterFirstPiece(sceneSeed()));
-    resetProgramState();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/game.h"
 #include "render/scene.h"
 
 // LeakSanitizer reads this when the tests run in the sanitizer build: OSMesa
@@ -13,6 +14,12 @@
 // They are the library's, not the code under test.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libOSMesa.so\n";
+}
+
+void drawGameFrame() {
+    FramePicture picture;
+    gameFrame(picture);
+    drawFrame(picture);
 }
 
 OffscreenContext::OffscreenContext() : buffer_(static_cast<std::size_t>(kWidth) * kHeight * 4) {

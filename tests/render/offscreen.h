@@ -13,6 +13,10 @@ struct Colour {
     int r, g, b;
 };
 
+// A frame as the window makes it on a timer tick, on the game as it stands:
+// one step of the game's rules, then drawFrame() of what that step showed.
+void drawGameFrame();
+
 class OffscreenContext {
   public:
     static constexpr int kWidth = 800;

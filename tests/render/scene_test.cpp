@@ -43,7 +43,7 @@ class SceneTest : public OffscreenSuite {
         game.playing = true;
         game.pendingRow = 0;
         game.speed = 0.05f;
-        drawFrame();
+        drawGameFrame();
         glFinish();
     }
 };

@@ -5,6 +5,7 @@
 
 #include "assets/resources.h"
 #include "offscreen.h"
+#include "render/gl_frame_drawer.h"
 #include "render/scene.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_F(TextureTest, LoadTextureFillsTheFontTextureSlotOnly) {
         GTEST_SKIP() << "no font atlas embedded in this build";
     }
     ASSERT_TRUE(loadTexture(kFontAtlasResource, 0));
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, glFrameDrawer().fontTexture());
     EXPECT_EQ(level0(GL_TEXTURE_WIDTH), 256);
     EXPECT_EQ(level0(GL_TEXTURE_HEIGHT), 256);
     // The rows below the image are transparent.

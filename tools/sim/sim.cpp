@@ -1,6 +1,7 @@
 #include "tools/sim/sim.h"
 
 #include "game/game.h"
+#include "game/session.h"
 #include "tools/common/cli.h"
 #include "tools/common/numbers.h"
 #include "tools/common/quote.h"
@@ -171,15 +172,14 @@ std::size_t formatFrameLine(std::uint64_t frame, char* out) {
 
 void runSimulation(std::uint32_t seed, std::uint64_t frames, const std::vector<KeyEvent>& events,
                    bool quiet, std::FILE* out) {
-    resetProgramState();
-    seedRandom(static_cast<std::int32_t>(seed));
-    resetGame();
+    GameSession session;
+    session.start(seed);
 
     char line[kMaxFrameLine];
     std::size_t next = 0;
     for (std::uint64_t frame = 1; frame <= frames; ++frame) {
         next = applyKeyEvents(events, next, frame);
-        gameFrame();
+        session.step();
         if (out && (!quiet || frame == frames)) {
             std::fwrite(line, 1, formatFrameLine(frame, line), out);
         }

@@ -36,9 +36,9 @@ inline constexpr std::size_t kMaxFrameLine = 512;
 // newline included, into `out` (kMaxFrameLine bytes); returns its length.
 std::size_t formatFrameLine(std::uint64_t frame, char* out);
 
-// Starts from the program-start state, seeds and resets the game as scene
-// set-up does, then runs `frames` frames applying `events`. Every frame's line
-// goes to `out`, or with `quiet` only the last one; `out` may be null.
+// Starts a game session from `seed` as the game does, then runs `frames`
+// frames applying `events`. Every frame's line goes to `out`, or with `quiet`
+// only the last one; `out` may be null.
 void runSimulation(std::uint32_t seed, std::uint64_t frames, const std::vector<KeyEvent>& events,
                    bool quiet, std::FILE* out);
 
