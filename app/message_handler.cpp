@@ -13,15 +13,33 @@ bool replaying() {
     return shell.replay != nullptr && shell.replay->running();
 }
 
+bool isPauseKey(int code) {
+    return code == kVkP || code == kVkPause;
+}
+
+// Pausing is for a game in play; a paused game is resumed whatever it shows.
+void togglePause() {
+    if (shell.paused) {
+        shell.paused = false;
+    } else if (shell.session.state().playing) {
+        shell.paused = true;
+    }
+}
+
 // While a replay runs, the recorded keys drive the game and the keyboard is
-// ignored, but for F12, which quits, and Escape, which stops the replay and
-// is then the player's own key press. True when the event ends here.
+// ignored, but for F12, which quits, P and Pause, which pause the replay,
+// and Escape, which stops the replay and is then the player's own key press.
+// True when the event ends here.
 bool replayTakesKeyDown(int code) {
     if (!replaying()) {
         return false;
     }
     if (code == kVkF12) {
         platform::postQuit(0);
+        return true;
+    }
+    if (isPauseKey(code)) {
+        togglePause();
         return true;
     }
     if (code == kVkEscape) {
@@ -32,13 +50,63 @@ bool replayTakesKeyDown(int code) {
 }
 
 void setKey(int code, bool down) {
-    if (!isKeyCode(code)) {
-        return;
-    }
     KeyState[code] = down ? 1 : 0;
     if (shell.recorder != nullptr) {
         shell.recorder->keyChanged(code, down);
     }
+}
+
+void keyDown(int code) {
+    if (!isKeyCode(code)) {
+        return;
+    }
+    if (isPauseKey(code)) {
+        // The shell's own key: the game and its recording never see it.
+        togglePause();
+        return;
+    }
+    if (shell.paused && code != kVkF12) {
+        // The game stands still and takes no keys until it goes on.
+        return;
+    }
+    setKey(code, true);
+    // Auto-repeat sends more key-downs of a held key: only a fresh press
+    // waits to be seen.
+    if (!shell.held.test(code)) {
+        shell.held.set(code);
+        shell.downUnseen.set(code);
+    }
+    shell.upWaiting.reset(code);
+}
+
+// A key released before any game frame saw it down stays down for one
+// frame, so the frame after the tap acts on it as on a longer press. F12 is
+// the handler's own (it quits at once) and is released at once.
+void keyUp(int code) {
+    if (!isKeyCode(code)) {
+        return;
+    }
+    if (isPauseKey(code)) {
+        return;
+    }
+    shell.held.reset(code);
+    if (shell.downUnseen.test(code) && code != kVkF12) {
+        shell.upWaiting.set(code);
+        return;
+    }
+    setKey(code, false);
+}
+
+// After a game frame: every key down now has been seen, and the releases
+// that waited for it are applied (stamped with the next frame).
+void afterGameFrame() {
+    shell.downUnseen.reset();
+    for (int code = 0; code < static_cast<int>(shell.upWaiting.size()); ++code) {
+        if (shell.upWaiting.test(code)) {
+            setKey(code, false);
+        }
+    }
+    shell.upWaiting.reset();
 }
 
 void onFrameTick() {
@@ -49,17 +117,25 @@ void onFrameTick() {
     if (!shell.active) {
         return;
     }
+    if (shell.paused) {
+        // Not a game frame: the game, the recording and the replay stand
+        // still, and the last frame is shown again with the notice.
+        drawFrame(shell.session.picture(), true);
+        platform::swapBuffers(shell.drawable);
+        return;
+    }
     if (replaying() && !shell.replay->beforeFrame()) {
         // The recording's last frame is on the screen: its session quit here.
         platform::postQuit(0);
         return;
     }
     shell.session.step();
-    drawFrame(shell.session.picture());
+    drawFrame(shell.session.picture(), false);
     platform::swapBuffers(shell.drawable);
     if (shell.recorder != nullptr) {
         shell.recorder->frameDrawn();
     }
+    afterGameFrame();
 }
 } // namespace
 
@@ -75,11 +151,17 @@ void handleEvent(const platform::Event& event) {
     case EventKind::Activate:
         shell.active = event.a == 0;
         break;
+    case EventKind::FocusLost:
+        // Another window has the keyboard: the game must not go on unseen.
+        if (shell.session.state().playing) {
+            shell.paused = true;
+        }
+        break;
     case EventKind::KeyDown:
         if (replayTakesKeyDown(event.a)) {
             break;
         }
-        setKey(event.a, true);
+        keyDown(event.a);
         // Any key-down quits while F12 is held, F12's own included.
         if (KeyState[kVkF12] != 0) {
             platform::postQuit(0);
@@ -87,7 +169,7 @@ void handleEvent(const platform::Event& event) {
         break;
     case EventKind::KeyUp:
         if (!replaying()) {
-            setKey(event.a, false);
+            keyUp(event.a);
         }
         break;
     case EventKind::Close:

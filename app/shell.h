@@ -8,6 +8,8 @@
 #include "platform/events.h"
 #include "platform/video.h"
 
+#include <bitset>
+
 // The window's caption.
 inline constexpr const char* kWindowTitle = "DERIVAR";
 
@@ -16,6 +18,10 @@ inline constexpr const char* kWindowTitle = "DERIVAR";
 inline constexpr int kFrameTimerId = 1;
 inline constexpr int kFirstTickMs = 16;
 inline constexpr int kTickMs = 15;
+
+// The keys that pause and resume a game in play: P and Pause.
+inline constexpr int kVkPause = 0x13;
+inline constexpr int kVkP = 0x50;
 
 class ReplayRecorder;
 class ReplayPlayer;
@@ -31,6 +37,16 @@ struct ShellState {
     // The game the frame timer moves on, one step per drawn frame; runGame()
     // starts it once the window is up.
     GameSession session;
+    // A paused game is not stepped: its frames are drawn, unchanged, with a
+    // notice. Set by P, Pause or losing the keyboard focus while a game is
+    // in play; cleared by P or Pause.
+    bool paused = false;
+    // Keys held down now; those pressed since the last game frame; and those
+    // of them released again before any frame saw them down, whose release
+    // waits for the frame after, so that a quick tap is never lost.
+    std::bitset<256> held;
+    std::bitset<256> downUnseen;
+    std::bitset<256> upWaiting;
     // The session being recorded or played back (app/replay.h), owned by
     // runGame(); null when there is none.
     ReplayRecorder* recorder = nullptr;

@@ -97,7 +97,7 @@ void drawGameFrame(const GameState& state) {
     game = state;
     FramePicture picture;
     gameFrame(picture);
-    drawFrame(picture);
+    drawFrame(picture, false);
 }
 
 // ---------------------------------------------------------------------------

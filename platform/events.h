@@ -14,13 +14,14 @@ namespace platform {
 struct Window;
 
 enum class EventKind {
-    Create,   // the window was made (sent by the shell itself)
-    Size,     // a = client width, b = client height
-    Activate, // a = 1 when minimised, 0 otherwise
-    KeyDown,  // a = virtual-key code 0..255; auto-repeat sends more of these
-    KeyUp,    // a = virtual-key code 0..255
-    Close,    // the user closed the window, or SIGINT / SIGTERM arrived
-    Timer,    // a = timer id
+    Create,    // the window was made (sent by the shell itself)
+    Size,      // a = client width, b = client height
+    Activate,  // a = 1 when minimised, 0 otherwise
+    FocusLost, // another window took the keyboard focus
+    KeyDown,   // a = virtual-key code 0..255; auto-repeat sends more of these
+    KeyUp,     // a = virtual-key code 0..255
+    Close,     // the user closed the window, or SIGINT / SIGTERM arrived
+    Timer,     // a = timer id
 };
 
 struct Event {

@@ -38,6 +38,9 @@ class GlFrameDrawer final : public FrameDrawer {
     // `score` and five lines of key help, right of the background panel.
     // Leaves the line width at 1.
     void drawScorePanel(std::int32_t score) override;
+    // "PAUSED" and how to go on, in the panel between the score and the
+    // key help. Leaves the line width at 1.
+    void drawPauseNotice();
 
     // The font atlas texture the attract screen draws with: 0 until
     // initScene() makes it.

@@ -136,8 +136,11 @@ void beginFrame() {
     drawBackgroundPanel();
 }
 
-bool drawFrame(const FramePicture& picture) {
+bool drawFrame(const FramePicture& picture, bool paused) {
     beginFrame();
     drawFramePicture(picture, glFrameDrawer());
+    if (paused) {
+        glFrameDrawer().drawPauseNotice();
+    }
     return true;
 }

@@ -21,8 +21,9 @@ bool initScene();
 // aspect ratio always comes from the creation size.
 void resizeScene(int width, int height);
 // Draws one whole frame: beginFrame(), then `picture` (what the game's last
-// step showed) through the GL drawer. Always true.
-bool drawFrame(const FramePicture& picture);
+// step showed) through the GL drawer, and the pause notice over the panel
+// when `paused`. Always true.
+bool drawFrame(const FramePicture& picture, bool paused);
 // The part of drawFrame() before the game's picture: clears, puts the
 // per-frame state back (lighting, blending, texturing off, depth test on),
 // sets the cells' 3-pixel outline width, sets the camera and draws the

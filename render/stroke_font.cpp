@@ -144,6 +144,15 @@ void StrokeFont::drawStringScaled(const char* text, float x, float y, float sx, 
     }
 }
 
+void GlFrameDrawer::drawPauseNotice() {
+    glLineWidth(2.0f);
+    glColor3f(1.0f, 1.0f, 0.0f);
+    StrokeFont::drawString("PAUSED", 4.72f, 0.6f, 0.1f);
+    glLineWidth(1.0f);
+    glColor3f(0.8f, 0.7f, 0.6f);
+    StrokeFont::drawString("P RESUMES", 5.1f, -0.1f, 0.05f);
+}
+
 void formatScore(std::int32_t score, char (&text)[kScoreTextSize]) {
     std::snprintf(text, sizeof text, "%06d", static_cast<int>(score));
 }

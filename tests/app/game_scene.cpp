@@ -5,6 +5,7 @@
 #include "tools/sim/sim.h"
 
 int sceneFramesDrawn = 0;
+int scenePausedFramesDrawn = 0;
 bool sceneTracing = false;
 std::vector<std::string> sceneTrace;
 
@@ -12,7 +13,11 @@ bool initScene() {
     return true;
 }
 
-bool drawFrame(const FramePicture&) {
+bool drawFrame(const FramePicture&, bool paused) {
+    if (paused) {
+        ++scenePausedFramesDrawn;
+        return true;
+    }
     ++sceneFramesDrawn;
     if (sceneTracing) {
         char line[kMaxFrameLine];

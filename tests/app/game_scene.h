@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-// Frames drawn since the last reset (drawFrame() calls).
+// Game frames and paused frames drawn since the last reset.
 extern int sceneFramesDrawn;
-// While set, drawFrame() appends the game's state after each frame to
+extern int scenePausedFramesDrawn;
+// While set, drawFrame() appends the game's state after each game frame to
 // sceneTrace, as derivar-sim's trace line of that frame.
 extern bool sceneTracing;
 extern std::vector<std::string> sceneTrace;

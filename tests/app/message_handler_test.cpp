@@ -14,6 +14,11 @@ class MessageHandlerTest : public ShellTest {
         shell.drawable = reinterpret_cast<platform::Drawable*>(0x200);
     }
     static void send(EventKind kind, int a = 0, int b = 0) { handleEvent({kind, a, b}); }
+    static void tick(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            send(EventKind::Timer, kFrameTimerId);
+        }
+    }
 };
 
 TEST_F(MessageHandlerTest, KeyDownSetsAndKeyUpClearsTheKeyState) {
@@ -23,10 +28,136 @@ TEST_F(MessageHandlerTest, KeyDownSetsAndKeyUpClearsTheKeyState) {
     EXPECT_EQ(KeyState[kVkLeft], 1);
     send(EventKind::KeyDown, 0xFF);
     EXPECT_EQ(KeyState[0xFF], 1);
+    tick(); // a frame sees both down
     send(EventKind::KeyUp, kVkLeft);
     EXPECT_EQ(KeyState[kVkLeft], 0);
     EXPECT_EQ(KeyState[0xFF], 1);
     EXPECT_EQ(fake_platform::countCalls("postQuit"), 0);
+}
+
+// What three frames read for a key, after key events sent in the gaps
+// before each (a gap may be empty).
+struct TapCase {
+    const char* name;
+    std::vector<std::vector<platform::Event>> gaps;
+    std::vector<int> read; // KeyState[Left] as each frame reads it
+};
+
+TEST_F(MessageHandlerTest, AKeyReleasedBeforeAnyFrameSawItIsReadDownByOneFrame) {
+    const platform::Event down{EventKind::KeyDown, kVkLeft, 0};
+    const platform::Event up{EventKind::KeyUp, kVkLeft, 0};
+    // clang-format off
+    const TapCase cases[] = {
+        {"tap between two frames", {{down, up}, {}, {}}, {1, 0, 0}},
+        {"two taps between two frames", {{down, up, down, up}, {}, {}}, {1, 0, 0}},
+        {"press held over a frame", {{down}, {up}, {}}, {1, 0, 0}},
+        {"tap, then pressed again", {{down, up, down}, {}, {up}}, {1, 1, 0}},
+        {"auto-repeat, then release", {{down}, {down, up}, {}}, {1, 0, 0}},
+    };
+    // clang-format on
+    for (const TapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::vector<int> read;
+        for (const auto& gap : c.gaps) {
+            for (const platform::Event& e : gap) {
+                handleEvent(e);
+            }
+            // Between games the frame reads the arrows without clearing
+            // them, so what it reads is the key state right before it.
+            read.push_back(KeyState[kVkLeft]);
+            tick();
+        }
+        EXPECT_EQ(read, c.read);
+    }
+}
+
+TEST_F(MessageHandlerTest, ATapBetweenTwoFramesMovesThePiece) {
+    shell.session.start(7);
+    send(EventKind::KeyDown, kVkF1);
+    tick();
+    send(EventKind::KeyUp, kVkF1);
+    ASSERT_TRUE(game.playing);
+    tick();
+    const int column = game.piece.column;
+    // Down and, 12 ms later, up: both before the next frame.
+    send(EventKind::KeyDown, kVkLeft);
+    send(EventKind::KeyUp, kVkLeft);
+    tick(); // reads the key: the move is asked for
+    tick(); // the move is made
+    EXPECT_EQ(game.piece.column, column - 1);
+    EXPECT_EQ(KeyState[kVkLeft], 0);
+}
+
+TEST_F(MessageHandlerTest, APausedGameStandsStillAndItsFrameIsDrawnAgain) {
+    shell.session.start(7);
+    send(EventKind::KeyDown, kVkF1);
+    tick();
+    send(EventKind::KeyUp, kVkF1);
+    tick(3);
+    ASSERT_TRUE(game.playing);
+    const std::uint64_t frames = shell.session.frames();
+    const GameState before = game;
+
+    send(EventKind::KeyDown, kVkP);
+    send(EventKind::KeyUp, kVkP);
+    EXPECT_TRUE(shell.paused);
+    calls().clear();
+    const int swaps = fake().swaps;
+    tick(2);
+    send(EventKind::KeyDown, kVkDown); // taken by nobody while paused
+    tick(40);
+    EXPECT_EQ(fake_platform::countCalls("drawFrame paused"), 42);
+    EXPECT_EQ(fake_platform::countCalls("drawFrame"), 42) << "every frame drawn was a paused one";
+    EXPECT_EQ(fake().swaps, swaps + 42);
+    EXPECT_EQ(shell.session.frames(), frames);
+    EXPECT_EQ(KeyState[kVkDown], 0);
+    EXPECT_EQ(game.piece.row, before.piece.row);
+    EXPECT_EQ(game.piece.fallAccumulator, before.piece.fallAccumulator);
+    EXPECT_EQ(KeyState[kVkP], 0) << "the pause keys are the shell's, not the game's";
+
+    send(EventKind::KeyDown, kVkP);
+    EXPECT_FALSE(shell.paused);
+    calls().clear();
+    tick();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"killTimer 1", "setTimer 1 15", "drawFrame",
+                                                 "swapBuffers"}));
+    EXPECT_EQ(shell.session.frames(), frames + 1);
+}
+
+struct PauseCase {
+    const char* name;
+    bool playing;
+    std::vector<platform::Event> events;
+    bool paused;
+};
+
+TEST_F(MessageHandlerTest, WhatPausesAndWhatGoesOn) {
+    const platform::Event p{EventKind::KeyDown, kVkP, 0};
+    const platform::Event pauseKey{EventKind::KeyDown, kVkPause, 0};
+    const platform::Event focusLost{EventKind::FocusLost, 0, 0};
+    // clang-format off
+    const PauseCase cases[] = {
+        {"P in play", true, {p}, true},
+        {"Pause in play", true, {pauseKey}, true},
+        {"P, then Pause", true, {p, pauseKey}, false},
+        {"focus lost in play", true, {focusLost}, true},
+        {"focus lost while paused", true, {p, focusLost}, true},
+        {"focus lost, then P", true, {focusLost, p}, false},
+        {"P between games", false, {p}, false},
+        {"focus lost between games", false, {focusLost}, false},
+    };
+    // clang-format on
+    for (const PauseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        shell.session.start(7);
+        game.playing = c.playing;
+        for (const platform::Event& e : c.events) {
+            handleEvent(e);
+        }
+        EXPECT_EQ(shell.paused, c.paused);
+    }
 }
 
 TEST_F(MessageHandlerTest, CodesOutsideTheKeyStateAreIgnored) {

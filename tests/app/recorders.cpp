@@ -26,8 +26,8 @@ void resizeScene(int width, int height) {
     record("resizeScene " + std::to_string(width) + " " + std::to_string(height));
 }
 
-bool drawFrame(const FramePicture&) {
-    record("drawFrame");
+bool drawFrame(const FramePicture&, bool paused) {
+    record(paused ? "drawFrame paused" : "drawFrame");
     return true;
 }
 

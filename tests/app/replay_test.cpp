@@ -101,6 +101,7 @@ class ReplayShellTest : public ::testing::Test {
         resetShellState();
         resetProgramState();
         sceneFramesDrawn = 0;
+        scenePausedFramesDrawn = 0;
         sceneTracing = true;
         sceneTrace.clear();
     }
@@ -120,7 +121,7 @@ class ReplayShellTest : public ::testing::Test {
     // well fills and games are lost), moves and turns, auto-repeat (a second
     // key-down with no key-up between), changes sharing a gap between frames,
     // F1 now and then (starting the next game), a key the game ignores, a key
-    // code outside the key state, stretches minimised; F12 at the end.
+    // code outside the key state, stretches minimised, pauses; F12 at the end.
     void queueSession(int frames) {
         tick(5);
         key(kVkF1, true);
@@ -170,6 +171,20 @@ class ReplayShellTest : public ::testing::Test {
                 key(0x41, false);
                 fake_platform::queueEvent(EventKind::KeyDown, 300); // no code: never recorded
                 break;
+            case 10:
+                if (t % 3 == 0) {
+                    // A pause, by P and then by losing the focus too: no
+                    // game frames and nothing recorded until P again. (Between
+                    // games neither pauses.)
+                    fake_platform::queueEvent(EventKind::KeyDown, kVkP);
+                    fake_platform::queueEvent(EventKind::KeyUp, kVkP);
+                    tick(4);
+                    fake_platform::queueEvent(EventKind::FocusLost);
+                    tick(2);
+                    fake_platform::queueEvent(EventKind::KeyDown, kVkP);
+                    fake_platform::queueEvent(EventKind::KeyUp, kVkP);
+                }
+                break;
             case 9:
                 if (t % 4 == 0) {
                     fake_platform::queueEvent(EventKind::Activate, 1);
@@ -216,6 +231,7 @@ TEST_F(ReplayShellTest, ASessionRecordedByTheShellEndsTheSameInTheSimulator) {
     queueSession(4000);
     const Outcome recorded = record(424242);
     ASSERT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_GT(scenePausedFramesDrawn, 0) << "the session paused a game";
     const ReplayEnd live = currentEnd(static_cast<std::uint64_t>(sceneFramesDrawn));
     EXPECT_EQ(recorded.err, "derivar: recording ended at frame " +
                                 std::to_string(sceneFramesDrawn) + ", score " +
@@ -261,7 +277,9 @@ TEST_F(ReplayShellTest, ASessionRecordedByTheShellEndsTheSameInTheSimulator) {
 TEST_F(ReplayShellTest, KeyChangesCarryTheFrameThatReadsThemFirst) {
     key(kVkF1, true); // before the first frame
     tick(3);
-    key(kVkLeft, true); // two changes in one gap, and a code with no key
+    // A tap inside one gap, and a code with no key: the release waits for
+    // the frame after the one that read the key down.
+    key(kVkLeft, true);
     key(kVkLeft, false);
     fake_platform::queueEvent(EventKind::KeyDown, -1);
     tick();
@@ -282,7 +300,7 @@ TEST_F(ReplayShellTest, KeyChangesCarryTheFrameThatReadsThemFirst) {
                                   "\n"
                                   "1 f1 down\n"
                                   "4 left down\n"
-                                  "4 left up\n"
+                                  "5 left up\n"
                                   "5 up down\n"
                                   "5 0xa5 up\n"
                                   "6 f12 down\n"
@@ -325,11 +343,25 @@ TEST_F(ReplayShellTest, PlaybackFollowsTheRecordingIgnoresTheKeyboardAndQuitsAtI
     const Replay replay = readBack();
     const std::vector<std::string> recordedTrace = sceneTrace;
 
+    // A frame well into a game, where the watcher pauses the replay.
+    std::uint64_t pauseAt = 300;
+    while (pauseAt < recordedTrace.size() &&
+           recordedTrace[pauseAt - 1].find("\"playing\":1") == std::string::npos) {
+        ++pauseAt;
+    }
+    ASSERT_LT(pauseAt, recordedTrace.size());
+
     programStart();
     // One tick for each recorded frame and one to find the end, with the
-    // player pressing keys all along: none of them counts.
+    // player pressing keys all along: none of them counts. Pausing is the
+    // watcher's own: ten ticks without a game frame.
     const int keys[] = {kVkLeft, kVkRight, kVkUp, kVkDown, kVkF1, 0x41};
     for (std::uint64_t frame = 0; frame <= replay.end.frame; ++frame) {
+        if (frame == pauseAt) {
+            fake_platform::queueEvent(EventKind::KeyDown, kVkP);
+            tick(10);
+            fake_platform::queueEvent(EventKind::KeyDown, kVkPause);
+        }
         if (frame % 7 == 0) {
             const int vk = keys[(frame / 7) % 6];
             fake_platform::queueEvent(EventKind::KeyDown, vk);
@@ -344,6 +376,7 @@ TEST_F(ReplayShellTest, PlaybackFollowsTheRecordingIgnoresTheKeyboardAndQuitsAtI
     ASSERT_EQ(played.status, 0) << played.err;
     EXPECT_EQ(shell.session.seed(), 77u);
     EXPECT_EQ(static_cast<std::uint64_t>(sceneFramesDrawn), replay.end.frame);
+    EXPECT_EQ(scenePausedFramesDrawn, 10);
     EXPECT_EQ(currentEnd(replay.end.frame), replay.end);
     EXPECT_TRUE(sameTrace(sceneTrace, recordedTrace));
     EXPECT_EQ(fake_platform::countCalls("postQuit 0"), 1);

@@ -17,7 +17,7 @@ class ShellTest : public ::testing::Test {
     void SetUp() override {
         fake_platform::reset();
         resetShellState();
-        KeyState.fill(0);
+        resetProgramState(); // the game as at program start, no key down
         initSceneResult = true;
         boundSwapControl = {};
     }

@@ -19,7 +19,7 @@ extern "C" const char* __lsan_default_suppressions() {
 void drawGameFrame() {
     FramePicture picture;
     gameFrame(picture);
-    drawFrame(picture);
+    drawFrame(picture, false);
 }
 
 OffscreenContext::OffscreenContext() : buffer_(static_cast<std::size_t>(kWidth) * kHeight * 4) {

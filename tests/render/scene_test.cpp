@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <cmath>
 
 #include "board_text.h"
@@ -261,6 +264,42 @@ TEST_F(SceneTest, AfterAResizeThePictureStretchesIntoTheViewport) {
     EXPECT_TRUE(allNear(*gl, project(-7.05, 0.0, 0.5), Colour{230, 0, 0}, 0));
     // Outside the viewport the buffer is only cleared.
     EXPECT_TRUE(allNear(*gl, {600, 400}, kBlack, 3));
+}
+
+TEST_F(SceneTest, APausedFrameIsTheSameFrameWithTheNoticeInThePanel) {
+    FramePicture picture;
+    picture.board = boardFromRows({"..3.......", "..33...5..", "1234561234"});
+    picture.score = 4321;
+    picture.pieceCells = 4;
+    picture.piece = {{{4, 3, -0.4f, 6}, {5, 3, -0.4f, 6}, {4, 4, -0.4f, 6}, {5, 4, -0.4f, 6}}};
+    drawFrame(picture, false);
+    glFinish();
+    const auto plain = gl->readPixels();
+    drawFrame(picture, true);
+    glFinish();
+    const auto paused = gl->readPixels();
+    if (const char* keep = std::getenv("DERIVAR_KEEP_PAUSED_FRAME")) {
+        gl->savePpm(keep);
+    }
+
+    // Every changed pixel lies in the panel between the score and the key
+    // help, and the notice shows in yellow there.
+    const WindowPoint low = project(4.5, -0.5, 0.0);
+    const WindowPoint high = project(7.9, 1.4, 0.0);
+    int outside = 0, yellow = 0;
+    for (int y = 0; y < OffscreenContext::kHeight; ++y) {
+        for (int x = 0; x < OffscreenContext::kWidth; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * OffscreenContext::kWidth + x) * 4;
+            if (std::equal(&plain[i], &plain[i] + 3, &paused[i])) {
+                continue;
+            }
+            const bool inPanel = x >= low.x && x <= high.x && y >= low.y && y <= high.y;
+            outside += inPanel ? 0 : 1;
+            yellow += paused[i] > 200 && paused[i + 1] > 200 && paused[i + 2] < 60 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(yellow, 100);
 }
 
 TEST_F(SceneTest, EveryFrameStartsFromTheSameState) {
