@@ -1,6 +1,8 @@
 # Cross-building for 64-bit Windows with mingw-w64's GCC in its posix thread
 # model (std::thread, std::mutex). The programs it makes run here under Wine,
-# which is also what runs the tests (CMAKE_CROSSCOMPILING_EMULATOR).
+# which is also what runs the tests: CMAKE_CROSSCOMPILING_EMULATOR is
+# wine-run.sh beside this file, which starts a program Wine failed to start
+# once more.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -17,4 +19,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
