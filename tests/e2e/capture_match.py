@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
 """Finds a sound server's capture of the music inside the offline render.
 
-usage: capture_match.py CAPTURE.f32 RENDER.raw SKIP_SECONDS MIN_SECONDS
+usage: capture_match.py CAPTURE.raw RENDER.raw SKIP_SECONDS MIN_SECONDS
 
-CAPTURE.f32 is what the null sink's monitor recorded: 32-bit float stereo at
-44100 Hz, each 8-bit sample u of the game's stream arriving as (u - 128) / 128
-exactly. RENDER.raw is derivar-song's render: the 8-bit stereo bytes the
-music player makes. The first SKIP_SECONDS of the capture are left out (the
-stream's start), the rest is mapped back to bytes and walked stretch by
+CAPTURE.raw is what the sound server played, as the game's 8-bit stereo
+samples at 44100 Hz (drivers/float_to_bytes.py). RENDER.raw is derivar-song's
+render: the bytes the music player makes. The first SKIP_SECONDS of the
+capture are left out (the stream's start), the rest is walked stretch by
 stretch: each stretch of sound is looked up in the render and compared with
 it byte for byte until the first difference, where the walk looks the
 capture up again. Every break is printed with what happened there (silence
@@ -15,7 +14,6 @@ the sound server put in, render bytes that never arrived). Passes (exit 0)
 when one stretch of at least MIN_SECONDS equals the render without a break.
 On failure says why (exit 1).
 """
-import struct
 import sys
 
 BYTES_PER_SECOND = 88200
@@ -28,17 +26,6 @@ NEEDLE = 4410
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
     sys.exit(1)
-
-
-def to_bytes(floats):
-    out = bytearray(len(floats))
-    for i, f in enumerate(floats):
-        u = f * 128.0 + 128.0
-        b = int(u)
-        if b != u or b < 0 or b > 255:
-            fail("capture sample %d is %r, not an 8-bit sample (u - 128) / 128" % (i, f))
-        out[i] = b
-    return bytes(out)
 
 
 def find_frame(render, needle, start=0):
@@ -61,12 +48,11 @@ def main():
     wanted = int(float(sys.argv[4]) * BYTES_PER_SECOND)
 
     with open(capture_path, "rb") as f:
-        raw = f.read()
-    samples = len(raw) // 4
-    print("captured %d samples (%.2f s)" % (samples, seconds(samples)))
-    if samples <= skip:
+        capture = f.read()
+    print("captured %d samples (%.2f s)" % (len(capture), seconds(len(capture))))
+    if len(capture) <= skip:
         fail("the capture is shorter than the %d samples skipped" % skip)
-    capture = to_bytes(struct.unpack("<%df" % (samples - skip), raw[skip * 4 : samples * 4]))
+    capture = capture[skip:]
     with open(render_path, "rb") as f:
         render = f.read()
 

@@ -1,25 +1,28 @@
-# Shared by the end-to-end tests: a private X server, the real game under it,
-# keys sent as a person would, screenshots, and waits that always end.
-# Source it with the game binary as $1. Everything started here is stopped on
-# exit, whatever way the test ends.
+# What every end-to-end scenario has whatever runs the game: a work folder,
+# failing and skipping with a reason, waits that always end, the game's
+# process, the F12 quit and picture comparisons. run.sh sources it, then a
+# driver (drivers/*.sh: the functions listed in README.md), then the scenario.
+# Everything started is stopped on exit, whatever way the scenario ends.
 set -euo pipefail
 
-GAME=${1:?usage: $0 path/to/derivar}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/derivar-e2e.XXXXXX")
-XVFB_PID=
 GAME_PID=
 GAME_STATUS=
+# Functions the driver adds with on_exit, run last added first.
+EXIT_HOOKS=()
+
+on_exit() { EXIT_HOOKS=("$1" "${EXIT_HOOKS[@]}"); }
 
 cleanup() {
     if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
         kill -KILL "$GAME_PID" 2>/dev/null || true
     fi
-    if [ -n "$XVFB_PID" ]; then
-        kill "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
-    fi
-    # E2E_KEEP=DIR keeps what the test recorded (screenshots, captures,
-    # the game's output) in DIR for a look after it ends.
+    local hook
+    for hook in "${EXIT_HOOKS[@]}"; do
+        "$hook" || true
+    done
+    # E2E_KEEP=DIR keeps what the test recorded (pictures, captures, the
+    # game's output) in DIR for a look after it ends.
     if [ -n "${E2E_KEEP:-}" ]; then
         mkdir -p "$E2E_KEEP" && cp -r "$WORK"/. "$E2E_KEEP"/ || true
     fi
@@ -36,6 +39,22 @@ fail() {
     exit 1
 }
 
+# skip REASON: the scenario cannot run under this driver (ctest reports the
+# test as skipped: SKIP_RETURN_CODE 77).
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+# needs FEATURE: skips, with the driver's reason, when the driver has no way
+# to do FEATURE.
+needs() {
+    local why
+    if why=$(driver_lacks "$1"); then
+        skip "$why"
+    fi
+}
+
 now_ms() { date +%s%3N; }
 
 # wait_for SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds;
@@ -49,37 +68,7 @@ wait_for() {
     done
 }
 
-# start_x [SCREEN [XVFB_ARG...]]: a private X server, 800x600x24 by default,
-# key auto-repeat off, and no reset when the last client leaves (a game
-# started right after another one ended would meet a server in mid-reset);
-# sets DISPLAY.
-start_x() {
-    local screen=${1:-800x600x24}
-    shift $(($# > 0 ? 1 : 0))
-    exec {displayfd}>"$WORK/display"
-    Xvfb -displayfd "$displayfd" -screen 0 "$screen" -r -noreset -nolisten tcp "$@" >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    exec {displayfd}>&-
-    wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n 1 "$WORK/display")"
-}
-
-# stop_x: ends the X server (and so any game still on it).
-stop_x() {
-    kill "$XVFB_PID"
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=
-}
-
-# start_game [ARG...]: the game with no shader cache and no audio device (or
-# the SDL audio driver named by GAME_AUDIO).
-start_game() {
-    SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} MESA_SHADER_CACHE_DISABLE=true \
-        "$GAME" "$@" >"$WORK/game.out" 2>"$WORK/game.err" &
-    GAME_PID=$!
-}
-
-game_running() { kill -0 "$GAME_PID" 2>/dev/null; }
+game_running() { [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; }
 
 # wait_exit SECONDS: waits for the game to end; sets GAME_STATUS. False if it
 # is still running after SECONDS.
@@ -92,60 +81,22 @@ wait_exit() {
     GAME_PID=
 }
 
-# Message boxes carry their title as a UTF-8 property that xdotool's search
-# does not read; xwininfo lists it. Only a box on screen counts (focusing one
-# that is not yet mapped fails).
-box_id() {
-    local id
-    id=$(xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1}' | head -n 1)
-    [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable' && echo "$id"
+# quit_with_f12 [WHAT]: the running game (WHAT, "the game" by default) ends
+# on F12 with status 0, within the driver's QUIT_MS; says how long it took.
+quit_with_f12() {
+    local what=${1:-the game} start took
+    game_running || fail "$what ended before F12"
+    start=$(now_ms)
+    key F12 0.02
+    wait_exit 10 || fail "F12 did not end $what"
+    took=$(($(now_ms) - start))
+    [ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS after F12 ($what)"
+    echo "F12 ended $what in $took ms"
+    [ "$took" -lt "$QUIT_MS" ] || fail "F12 took $took ms to end $what"
 }
-
-# answer_box CAPTION KEY: waits for the box, gives it the focus and presses KEY.
-answer_box() {
-    wait_for 10 box_id "$1" || fail "no \"$1\" box appeared"
-    local id
-    id=$(box_id "$1")
-    timeout 10 xdotool windowfocus --sync "$id" key "$2" || fail "could not answer \"$1\""
-}
-
-# The game window's id once it is mapped and viewable.
-game_window_id() {
-    local id
-    id=$(xdotool search --name '^DERIVAR$' | head -n 1)
-    [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable' && echo "$id"
-}
-
-# True once the window shows something other than black: frames are being
-# drawn, so the message loop runs. Keys sent before that would be handled
-# together, down and up before any frame could see them.
-window_drawn() {
-    import -window "$WID" "$WORK/drawn.png" &&
-        [ "$(convert "$WORK/drawn.png" -format '%[fx:mean>0]' info:)" = 1 ]
-}
-
-# wait_game_window: waits for the window, gives it the keyboard and waits for
-# its first frames; sets WID.
-wait_game_window() {
-    wait_for 10 game_window_id || fail "the game window did not appear"
-    WID=$(game_window_id)
-    timeout 10 xdotool windowfocus --sync "$WID" || fail "could not focus the game window"
-    wait_for 10 window_drawn || fail "the game window stays black"
-}
-
-# press KEY [HOLD]: key down, held a few frames (the game reads the key state
-# once per frame), then up.
-press() {
-    xdotool keydown "$1"
-    sleep "${2:-0.1}"
-    xdotool keyup "$1"
-}
-
-# shot NAME: the whole screen into $WORK/NAME.png.
-shot() { import -window root "$WORK/$1.png"; }
 
 # differing_pixels A B [GEOMETRY]: pixels that differ by more than 10% between
-# two screenshots, optionally within a crop.
+# two pictures, optionally within a crop.
 differing_pixels() {
     local crop=()
     [ -n "${3:-}" ] && crop=(-crop "$3" +repage)
@@ -153,3 +104,9 @@ differing_pixels() {
     convert "$WORK/$2.png" "${crop[@]}" "$WORK/b.png"
     compare -metric AE -fuzz 10% "$WORK/a.png" "$WORK/b.png" null: 2>&1 || true
 }
+
+# Places in the game's 800x600 picture: the well's inside (dark blue, left of
+# the score panel and below the rim), and the band of the two credit lines,
+# still between the title's bounces.
+WELL=440x500+100+25
+CREDITS=440x80+100+280

@@ -1,8 +1,9 @@
-# The Windows build's game under Wine, on a private Xvfb and driven with
-# xdotool like the Linux build's (see CMakeLists.txt beside this file). The
-# tests share one Wine prefix, made by the first of them; each starts its own
-# X and Wine servers and stops them, so they run one at a time.
-foreach(tool bash Xvfb xdotool xwininfo import convert compare wine wineserver wineboot pulseaudio pactl)
+# The Windows build's end-to-end tests: the scenarios of CMakeLists.txt under
+# the Wine driver (drivers/wine.sh), on private X servers like the Linux
+# build's. They share one Wine prefix, made by the first test; each starts
+# its own X and Wine servers and stops them, so they run one at a time.
+foreach(tool bash Xvfb xdotool xwininfo import convert compare wine wineserver wineboot
+             pulseaudio pactl parec python3)
   string(TOUPPER "DERIVAR_${tool}" var)
   find_program(${var} ${tool} REQUIRED)
 endforeach()
@@ -12,27 +13,14 @@ set(DERIVAR_LINUX_GAME ${PROJECT_SOURCE_DIR}/build/release/app/derivar
     CACHE FILEPATH "The Linux build's game, for the picture comparison under Wine")
 set(wine_prefix ${PROJECT_BINARY_DIR}/e2e-wineprefix)
 
-add_test(NAME e2e.wine_prefix COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_prefix.sh ${wine_prefix})
-set_tests_properties(e2e.wine_prefix PROPERTIES LABELS e2e TIMEOUT 180 RUN_SERIAL ON
+# What Wine printed while making it is in e2e-wineprefix.log, shown on failure.
+add_test(NAME e2e.wine.prefix
+  COMMAND bash -c "source \"$1\" && use_wine_prefix \"$2\" && WINE_LOG=\"$2.log\" && : >\"$WINE_LOG\" &&
+                   if make_wine_prefix; then echo \"Wine prefix ready: $WINEPREFIX\"; else cat \"$WINE_LOG\"; exit 1; fi"
+          prefix ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh ${wine_prefix})
+set_tests_properties(e2e.wine.prefix PROPERTIES LABELS e2e TIMEOUT 180 RUN_SERIAL ON
   FIXTURES_SETUP wine_prefix)
 
-foreach(script wine_play wine_fullscreen wine_picture)
-  add_test(NAME e2e.${script}
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script}.sh $<TARGET_FILE:derivar> ${wine_prefix}
-            ${DERIVAR_LINUX_GAME})
-  set_tests_properties(e2e.${script} PROPERTIES LABELS e2e TIMEOUT 120 RUN_SERIAL ON
-    FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77)
-endforeach()
-
-# The music through DirectSound: recorded from the sound server and found in
-# the Windows build's own render of the song (derivar-song under Wine); and
-# the game with no sound server at all.
-find_program(DERIVAR_PAREC parec REQUIRED)
-find_program(DERIVAR_PYTHON3 python3 REQUIRED)
-add_test(NAME e2e.wine_music_capture
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_music_capture.sh $<TARGET_FILE:derivar>
-          ${wine_prefix} $<TARGET_FILE:derivar-song>)
-add_test(NAME e2e.wine_no_sound
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_no_sound.sh $<TARGET_FILE:derivar> ${wine_prefix})
-set_tests_properties(e2e.wine_music_capture e2e.wine_no_sound PROPERTIES LABELS e2e TIMEOUT 120
-  RUN_SERIAL ON FIXTURES_REQUIRED wine_prefix)
+e2e_add_tests(wine "RUN_SERIAL;ON;FIXTURES_REQUIRED;wine_prefix"
+  GAME=$<TARGET_FILE:derivar> SONG_TOOL=$<TARGET_FILE:derivar-song> SIM=$<TARGET_FILE:derivar-sim>
+  WINEPREFIX=${wine_prefix} REFERENCE_GAME=${DERIVAR_LINUX_GAME})
