@@ -58,7 +58,7 @@ start)
     mkdir -p -m 700 "$dir"
     status() { echo "$1" >"$dir/status"; echo "sound server: $1"; }
     if ! command -v pulseaudio >/dev/null || ! command -v pactl >/dev/null; then
-        status "pulseaudio and pactl are not installed (scripts/setup-deps --windows)"
+        status "pulseaudio and pactl are not installed (scripts/setup-deps test)"
         exit 0
     fi
     XDG_RUNTIME_DIR="$dir" setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 \
