@@ -1,7 +1,7 @@
 #include "app/music.h"
 
-#include "music/tune_player.h"
 #include "platform/message_box.h"
+#include "player/tune_player.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -25,14 +25,15 @@ void startMusicPlayer(platform::AudioSystem& audio, EmbeddedResource module) {
     // place: the song gets its own copy.
     songBytes.assign(module.data, module.data + module.size);
     song = std::make_unique<SongModule>(songBytes.data(), songBytes.size());
-    // Any refusal, the image cut short included, means no usable module.
+    // Any refusal, the image cut short included, means no usable module. The
+    // one load of this start: the player plays the loaded song as it is.
     if (song->load() != kLoadOk) {
         reportMusicFailure("No RV module");
         song.reset();
         songBytes.clear();
         return;
     }
-    player = std::make_unique<TunePlayer>(song.get(), true, audio);
+    player = std::make_unique<TunePlayer>(*song, true, audio);
     if (player->start() != 0)
         reportMusicFailure("Direct-X error");
 }

@@ -5,7 +5,7 @@
 // The sequencer and the synth engine steer the channels between chunks;
 // mixChunk() renders 882 frames (20 ms) and submit() hands the bytes to the
 // MixOutput bound with setOutput(): the device's ring in the game
-// (music/audio_stream.h), a file or a buffer offline. The mixer itself knows
+// (player/audio_stream.h), a file or a buffer offline. The mixer itself knows
 // no device and no thread.
 //
 // Thread rules: open() and close() run while nothing mixes. All channel

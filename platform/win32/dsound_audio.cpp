@@ -1,5 +1,5 @@
-// The system's audio output on Windows: DirectSound. The default output
-// device, taken for the game's window, a primary buffer that sets the
+// The system's audio output on Windows: DirectSound. An output is the
+// default device, taken for the game's window, a primary buffer that sets the
 // device's format and a looping secondary buffer that is the ring. The
 // periodic timer is the default one (the multimedia timer of
 // threads_win32.cpp).
@@ -15,7 +15,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -44,15 +46,16 @@ constexpr DWORD kStreamCaps = DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBC
                               DSBCAPS_STICKYFOCUS | DSBCAPS_GLOBALFOCUS;
 static_assert(kStreamCaps == 0xC1E8);
 
-WAVEFORMATEX toWaveFormatEx(const WaveFormat& format) {
+// 8-bit PCM: one byte per sample, a frame of one byte per channel.
+WAVEFORMATEX toWaveFormatEx(const AudioFormat& format) {
     WAVEFORMATEX wave{};
-    wave.wFormatTag = format.formatTag;
+    wave.wFormatTag = WAVE_FORMAT_PCM;
     wave.nChannels = format.channels;
-    wave.nSamplesPerSec = format.samplesPerSecond;
-    wave.nAvgBytesPerSec = format.averageBytesPerSecond;
-    wave.nBlockAlign = format.blockAlign;
-    wave.wBitsPerSample = format.bitsPerSample;
-    wave.cbSize = format.extraSize;
+    wave.nSamplesPerSec = format.framesPerSecond;
+    wave.nAvgBytesPerSec = format.bytesPerSecond();
+    wave.nBlockAlign = format.channels;
+    wave.wBitsPerSample = 8;
+    wave.cbSize = 0;
     return wave;
 }
 
@@ -66,73 +69,50 @@ DSBUFFERDESC1 describe(DWORD caps, DWORD bytes, WAVEFORMATEX* format) {
     return description;
 }
 
-// The primary buffer: the device's format and the device's own playing.
-// It has no ring of its own here.
-class DsoundPrimaryBuffer : public SoundBuffer {
-  public:
-    explicit DsoundPrimaryBuffer(IDirectSoundBuffer* buffer) : buffer_(buffer) {}
-    ~DsoundPrimaryBuffer() override { buffer_->Release(); }
-    DsoundPrimaryBuffer(const DsoundPrimaryBuffer&) = delete;
-    DsoundPrimaryBuffer& operator=(const DsoundPrimaryBuffer&) = delete;
-
-    bool setFormat(const WaveFormat& format) override {
-        WAVEFORMATEX wave = toWaveFormatEx(format);
-        return SUCCEEDED(buffer_->SetFormat(&wave));
-    }
-    bool play(bool) override { return SUCCEEDED(buffer_->Play(0, 0, 0)); }
-    bool stop() override { return SUCCEEDED(buffer_->Stop()); }
-    bool lock(std::uint32_t, std::uint32_t, LockedRegions&) override { return false; }
-    bool unlock(const LockedRegions&) override { return false; }
-    bool playCursor(std::uint32_t&) override { return false; }
-    bool setVolume(std::int32_t hundredthsOfDb) override {
-        return SUCCEEDED(buffer_->SetVolume(LONG(hundredthsOfDb)));
-    }
-    bool setPan(std::int32_t pan) override { return SUCCEEDED(buffer_->SetPan(LONG(pan))); }
-    bool setFrequency(std::uint32_t hz) override {
-        return SUCCEEDED(buffer_->SetFrequency(DWORD(hz)));
-    }
-
-  private:
-    IDirectSoundBuffer* buffer_;
-};
-
-// The ring. DirectSound reports no underruns, so the buffer counts them from
-// the writer's side: it follows the device's play position and the end of
-// what was written as running byte counts (not offsets in the ring), and an
-// underrun is the play position passing the written end. Both counts move
-// only on the writer's thread, in playCursor() and unlock().
-class DsoundStreamBuffer : public SoundBuffer {
+// The ring, on the stream buffer. DirectSound reports no underruns, so the
+// ring counts them from the writer's side: it follows the device's play
+// position and the end of what was written as running byte counts (not
+// offsets in the ring), and an underrun is the play position passing the
+// written end. Both counts move only on the writer's thread, in playCursor()
+// and unlock().
+class DsoundRing {
   public:
     using Clock = std::chrono::steady_clock;
 
-    DsoundStreamBuffer(IDirectSoundBuffer* buffer, std::uint32_t size, std::uint32_t bytesPerSecond)
+    DsoundRing(IDirectSoundBuffer* buffer, std::uint32_t size, std::uint32_t bytesPerSecond)
         : buffer_(buffer), size_(size), bytesPerSecond_(bytesPerSecond) {}
-    ~DsoundStreamBuffer() override {
+    DsoundRing(const DsoundRing&) = delete;
+    DsoundRing& operator=(const DsoundRing&) = delete;
+
+    // Stops the buffer and releases it.
+    ~DsoundRing() {
         if (locked_)
             unlockLocked();
+        buffer_->Stop();
         buffer_->Release();
     }
-    DsoundStreamBuffer(const DsoundStreamBuffer&) = delete;
-    DsoundStreamBuffer& operator=(const DsoundStreamBuffer&) = delete;
 
-    bool setFormat(const WaveFormat&) override { return false; }
-
-    bool play(bool looping) override {
-        if (FAILED(buffer_->Play(0, 0, looping ? DSBPLAY_LOOPING : 0)))
-            return false;
-        if (!playing_) {
+    // The opening silence: the whole ring at offset 0 filled with 128, then
+    // the level, rate and pan the ring plays at and the looping play. False
+    // when the lock failed (the settings and the play are made all the same).
+    bool prefillAndPlay(std::uint32_t framesPerSecond) {
+        LockedRegions regions;
+        const bool prefilled = lock(0, size_, regions);
+        if (prefilled) {
+            std::memset(regions.first, 128, regions.firstBytes);
+            unlock();
+        }
+        buffer_->SetVolume(0); // full level
+        buffer_->SetFrequency(DWORD(framesPerSecond));
+        buffer_->SetPan(0); // centre
+        if (SUCCEEDED(buffer_->Play(0, 0, DSBPLAY_LOOPING))) {
             playing_ = true;
             lastLook_ = Clock::now();
         }
-        return true;
+        return prefilled;
     }
 
-    bool stop() override {
-        playing_ = false;
-        return SUCCEEDED(buffer_->Stop());
-    }
-
-    bool lock(std::uint32_t offset, std::uint32_t bytes, LockedRegions& regions) override {
+    bool lock(std::uint32_t offset, std::uint32_t bytes, LockedRegions& regions) {
         if (locked_ || offset >= size_ || bytes == 0 || bytes > size_)
             return false;
         void* first = nullptr;
@@ -151,9 +131,8 @@ class DsoundStreamBuffer : public SoundBuffer {
         return true;
     }
 
-    bool unlock(const LockedRegions&) override {
-        // DirectSound wants back exactly the regions it gave, whatever the
-        // caller hands in.
+    // DirectSound wants back exactly the regions it gave.
+    bool unlock() {
         if (!locked_)
             return false;
         const std::uint32_t bytes = lockedRegions_.firstBytes + lockedRegions_.secondBytes;
@@ -163,7 +142,7 @@ class DsoundStreamBuffer : public SoundBuffer {
         return true;
     }
 
-    bool playCursor(std::uint32_t& offset) override {
+    bool playCursor(std::uint32_t& offset) {
         DWORD play = 0;
         DWORD write = 0;
         if (FAILED(buffer_->GetCurrentPosition(&play, &write)))
@@ -173,15 +152,7 @@ class DsoundStreamBuffer : public SoundBuffer {
         return true;
     }
 
-    bool setVolume(std::int32_t hundredthsOfDb) override {
-        return SUCCEEDED(buffer_->SetVolume(LONG(hundredthsOfDb)));
-    }
-    bool setPan(std::int32_t pan) override { return SUCCEEDED(buffer_->SetPan(LONG(pan))); }
-    bool setFrequency(std::uint32_t hz) override {
-        return SUCCEEDED(buffer_->SetFrequency(DWORD(hz)));
-    }
-
-    std::uint64_t underruns() const override { return underruns_.load(); }
+    std::uint64_t underruns() const { return underruns_.load(); }
 
   private:
     bool unlockLocked() {
@@ -241,52 +212,118 @@ class DsoundStreamBuffer : public SoundBuffer {
     std::atomic<std::uint64_t> underruns_{0};
 };
 
-class DsoundDevice : public AudioDevice {
+// A device taken for the program's use that gave no primary buffer, so no
+// format could be set and no ring is made: the music goes on unheard. Its
+// ring is plain memory, and its play cursor moves at the format's byte rate
+// from the open on, so the writer keeps the pace it would have on a device.
+class SilentRing {
   public:
-    explicit DsoundDevice(IDirectSound* sound) : sound_(sound) {}
-    ~DsoundDevice() override { sound_->Release(); }
-    DsoundDevice(const DsoundDevice&) = delete;
-    DsoundDevice& operator=(const DsoundDevice&) = delete;
+    using Clock = std::chrono::steady_clock;
 
-    bool setCooperativeLevel(bool exclusive) override {
-        HWND owner = win32::soundOwner.load();
-        if (owner == nullptr)
-            owner = GetDesktopWindow();
-        return SUCCEEDED(
-            sound_->SetCooperativeLevel(owner, exclusive ? DSSCL_EXCLUSIVE : DSSCL_NORMAL));
+    SilentRing(std::uint32_t size, std::uint32_t bytesPerSecond)
+        : ring_(size, 128), bytesPerSecond_(bytesPerSecond), start_(Clock::now()) {}
+
+    bool lock(std::uint32_t offset, std::uint32_t bytes, LockedRegions& regions) {
+        const auto size = std::uint32_t(ring_.size());
+        if (locked_ || offset >= size || bytes == 0 || bytes > size)
+            return false;
+        regions = splitRing(ring_.data(), size, offset, bytes);
+        locked_ = true;
+        return true;
     }
-
-    std::unique_ptr<SoundBuffer> createPrimaryBuffer() override {
-        DSBUFFERDESC1 description = describe(DSBCAPS_PRIMARYBUFFER, 0, nullptr);
-        IDirectSoundBuffer* buffer = nullptr;
-        if (FAILED(sound_->CreateSoundBuffer(reinterpret_cast<DSBUFFERDESC*>(&description), &buffer,
-                                             nullptr)) ||
-            buffer == nullptr)
-            return nullptr;
-        return std::make_unique<DsoundPrimaryBuffer>(buffer);
+    bool unlock() {
+        const bool was = locked_;
+        locked_ = false;
+        return was;
     }
-
-    std::unique_ptr<SoundBuffer> createStreamBuffer(const WaveFormat& format,
-                                                    std::uint32_t bytes) override {
-        if (bytes == 0)
-            return nullptr;
-        WAVEFORMATEX wave = toWaveFormatEx(format);
-        DSBUFFERDESC1 description = describe(kStreamCaps, DWORD(bytes), &wave);
-        IDirectSoundBuffer* buffer = nullptr;
-        if (FAILED(sound_->CreateSoundBuffer(reinterpret_cast<DSBUFFERDESC*>(&description), &buffer,
-                                             nullptr)) ||
-            buffer == nullptr)
-            return nullptr;
-        return std::make_unique<DsoundStreamBuffer>(buffer, bytes, format.averageBytesPerSecond);
+    bool playCursor(std::uint32_t& offset) const {
+        const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+        offset = std::uint32_t(std::uint64_t(seconds * bytesPerSecond_) % ring_.size());
+        return true;
     }
 
   private:
+    std::vector<std::uint8_t> ring_;
+    std::uint32_t bytesPerSecond_;
+    Clock::time_point start_;
+    bool locked_ = false;
+};
+
+// The device, its primary buffer and the ring (or, without a primary buffer,
+// the silent ring). Destruction stops and releases the primary buffer, then
+// the ring, then the device.
+class DsoundOutput : public AudioOutput {
+  public:
+    explicit DsoundOutput(IDirectSound* sound) : sound_(sound) {}
+    DsoundOutput(const DsoundOutput&) = delete;
+    DsoundOutput& operator=(const DsoundOutput&) = delete;
+    ~DsoundOutput() override {
+        if (primary_ != nullptr) {
+            primary_->Stop();
+            primary_->Release();
+        }
+        ring_.reset();
+        sound_->Release();
+    }
+
+    // The device's set-up, in DirectSound's order: exclusive use for the
+    // game's window, the primary buffer and its format, then the ring.
+    bool open(const AudioFormat& format, std::uint32_t ringBytes) {
+        HWND owner = win32::soundOwner.load();
+        if (owner == nullptr)
+            owner = GetDesktopWindow();
+        const bool cooperative = SUCCEEDED(sound_->SetCooperativeLevel(owner, DSSCL_EXCLUSIVE));
+        WAVEFORMATEX wave = toWaveFormatEx(format);
+        DSBUFFERDESC1 primary = describe(DSBCAPS_PRIMARYBUFFER, 0, nullptr);
+        if (FAILED(sound_->CreateSoundBuffer(reinterpret_cast<DSBUFFERDESC*>(&primary), &primary_,
+                                             nullptr)) ||
+            primary_ == nullptr) {
+            primary_ = nullptr;
+            // Granted to this program but with no way to set a format: the
+            // music runs, unheard.
+            if (!cooperative)
+                return false;
+            silent_ = std::make_unique<SilentRing>(ringBytes, format.bytesPerSecond());
+            return true;
+        }
+        // Not checked: a device that keeps a format of its own converts the
+        // ring's.
+        primary_->SetFormat(&wave);
+        primary_->Play(0, 0, 0);
+        if (!cooperative)
+            return false;
+        DSBUFFERDESC1 stream = describe(kStreamCaps, DWORD(ringBytes), &wave);
+        IDirectSoundBuffer* buffer = nullptr;
+        if (FAILED(sound_->CreateSoundBuffer(reinterpret_cast<DSBUFFERDESC*>(&stream), &buffer,
+                                             nullptr)) ||
+            buffer == nullptr)
+            return false;
+        ring_ = std::make_unique<DsoundRing>(buffer, ringBytes, format.bytesPerSecond());
+        return ring_->prefillAndPlay(format.framesPerSecond);
+    }
+
+    bool lock(std::uint32_t offset, std::uint32_t bytes, LockedRegions& regions) override {
+        return ring_ ? ring_->lock(offset, bytes, regions) : silent_->lock(offset, bytes, regions);
+    }
+    bool unlock() override { return ring_ ? ring_->unlock() : silent_->unlock(); }
+    bool playCursor(std::uint32_t& offset) override {
+        return ring_ ? ring_->playCursor(offset) : silent_->playCursor(offset);
+    }
+    std::uint64_t underruns() const override { return ring_ ? ring_->underruns() : 0; }
+
+  private:
     IDirectSound* sound_;
+    IDirectSoundBuffer* primary_ = nullptr;
+    std::unique_ptr<DsoundRing> ring_;
+    std::unique_ptr<SilentRing> silent_;
 };
 
 class DsoundAudioSystem : public AudioSystem {
   public:
-    std::unique_ptr<AudioDevice> openDevice() override {
+    std::unique_ptr<AudioOutput> openOutput(const AudioFormat& format,
+                                            std::uint32_t ringBytes) override {
+        if (ringBytes == 0)
+            return nullptr;
         IDirectSound* sound = nullptr;
         HRESULT result = DirectSoundCreate(nullptr, &sound, nullptr);
         if (sound == nullptr || (FAILED(result) && result != DSERR_ALREADYINITIALIZED))
@@ -298,7 +335,10 @@ class DsoundAudioSystem : public AudioSystem {
             sound->Release();
             return nullptr;
         }
-        return std::make_unique<DsoundDevice>(sound);
+        auto output = std::make_unique<DsoundOutput>(sound);
+        if (!output->open(format, ringBytes))
+            return nullptr;
+        return output;
     }
 };
 

@@ -1,5 +1,5 @@
 // Numbers of the executable's resources, read by the resource compiler
-// (derivar.rc.in) and by the code that loads them, hence macros.
+// (assets/derivar.rc.in) and by the code that loads them, hence macros.
 #pragma once
 
 // The game's icon: the window class shows it, and so does the desktop for

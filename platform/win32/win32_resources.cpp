@@ -1,5 +1,5 @@
 // The byte assets of assets/resources.h, read from the executable's
-// resources (derivar.rc.in) instead of arrays compiled into the code.
+// resources (assets/derivar.rc.in) instead of arrays compiled into the code.
 #include "assets/resources.h"
 #include "platform/win32/resource_ids.h"
 

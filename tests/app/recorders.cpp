@@ -3,7 +3,7 @@
 #include "recorders.h"
 
 #include "app/hooks.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/fake_platform.h"
 #include "render/scene.h"
 
 #include <string>

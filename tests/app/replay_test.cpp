@@ -7,7 +7,7 @@
 #include "game/game.h"
 #include "game/replay_format.h"
 #include "game_scene.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/fake_platform.h"
 #include "render/scene.h"
 #include "tools/sim/sim.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/shell.h"
 #include "game/game.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/fake_platform.h"
 #include "recorders.h"
 
 #include <gtest/gtest.h>

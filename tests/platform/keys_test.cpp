@@ -1,6 +1,6 @@
 // Device keys to virtual-key codes. The device codes are the key codes SDL
 // delivers (measured under Xvfb with xdotool), written out as numbers.
-#include "platform/keys.h"
+#include "platform/sdl/keys.h"
 
 #include <gtest/gtest.h>
 

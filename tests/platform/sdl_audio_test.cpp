@@ -1,13 +1,14 @@
-// The SDL device layer on SDL's file-writing ("disk") audio driver, which
-// writes exactly what the device played to a file: the prefilled ring, the
-// play cursor going round, lock regions, underrun counting, and the player
-// thread streaming a song byte for byte as the offline renderer makes it.
-#include "music/tune_player.h"
+// The SDL audio output on SDL's file-writing ("disk") audio driver, which
+// writes exactly what the device played to a file: the ring playing from the
+// open on, the play cursor going round, lock regions, underrun counting, and
+// the player thread streaming a song byte for byte as the offline renderer
+// makes it.
 #include "platform/audio_device.h"
+#include "player/tune_player.h"
 #include "tools/song/song_tool.h"
 
-#include "tests/music/eventually.h"
-#include "tests/music/test_song.h"
+#include "tests/player/eventually.h"
+#include "tests/player/test_song.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ struct SdlAudioTest : ::testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    static platform::WaveFormat stereo() { return platform::WaveFormat{}; }
+    static platform::AudioFormat stereo() { return platform::AudioFormat{}; }
 };
 
 std::size_t firstSound(const std::vector<std::uint8_t>& bytes) {
@@ -58,72 +59,65 @@ std::size_t firstSound(const std::vector<std::uint8_t>& bytes) {
                        bytes.begin());
 }
 
-TEST_F(SdlAudioTest, TheRingPlaysRoundAndRoundFromThePrefill) {
-    auto device = platform::systemAudio().openDevice();
-    ASSERT_NE(device, nullptr);
-    EXPECT_TRUE(device->setCooperativeLevel(true));
-    auto primary = device->createPrimaryBuffer();
-    ASSERT_NE(primary, nullptr);
-    EXPECT_TRUE(primary->setFormat(stereo()));
-    auto ring = device->createStreamBuffer(stereo(), kRingSize);
-    ASSERT_NE(ring, nullptr);
+// The bytes the device played, without the silence its release may add.
+std::vector<std::uint8_t> withoutTrailingSilence(std::vector<std::uint8_t> bytes) {
+    bytes.erase(std::find_if(bytes.rbegin(), bytes.rend(), [](int b) { return b != 128; }).base(),
+                bytes.end());
+    return bytes;
+}
 
-    // A ring of a marker byte so the capture shows where playing began.
+TEST_F(SdlAudioTest, TheRingPlaysRoundAndRoundFromTheOpen) {
+    auto output = platform::systemAudio().openOutput(stereo(), kRingSize);
+    ASSERT_NE(output, nullptr);
+    // The ring opens silent and playing; a marker byte all over it shows in
+    // the capture from where the device met it on.
     platform::LockedRegions r;
-    ASSERT_TRUE(ring->lock(0, kRingSize, r));
+    ASSERT_TRUE(output->lock(0, kRingSize, r));
     EXPECT_EQ(r.firstBytes, kRingSize);
     EXPECT_EQ(r.second, nullptr);
     std::fill(r.first, r.first + r.firstBytes, 200);
-    ASSERT_TRUE(ring->unlock(r));
+    ASSERT_TRUE(output->unlock());
 
-    std::uint32_t cursor = 1;
-    ASSERT_TRUE(ring->playCursor(cursor));
-    EXPECT_EQ(cursor, 0u) << "the cursor moved before play";
-    ASSERT_TRUE(ring->play(true));
-    ASSERT_TRUE(eventually([&] { return ring->playCursor(cursor) && cursor > 4096; }))
-        << "the play cursor does not advance";
-    ring->stop();
-    ring.reset();
+    std::uint32_t start = 0;
+    ASSERT_TRUE(output->playCursor(start));
+    std::uint32_t cursor = start;
+    ASSERT_TRUE(eventually([&] {
+        return output->playCursor(cursor) && (cursor + kRingSize - start) % kRingSize > 4096;
+    })) << "the play cursor does not advance";
+    output.reset();
 
-    auto bytes = captured();
-    const std::size_t start = firstSound(bytes);
-    ASSERT_LT(start, bytes.size());
+    auto bytes = withoutTrailingSilence(captured());
+    const std::size_t first = firstSound(bytes);
+    ASSERT_LT(first, bytes.size());
     EXPECT_TRUE(
-        std::all_of(bytes.begin() + long(start), bytes.end(), [](int b) { return b == 200; }));
-    EXPECT_GE(bytes.size() - start, 4096u);
+        std::all_of(bytes.begin() + long(first), bytes.end(), [](int b) { return b == 200; }));
+    EXPECT_GE(bytes.size() - first, 4096u);
 }
 
-TEST_F(SdlAudioTest, LocksSplitAtTheEndAndOnlyNeutralSettingsAreAccepted) {
-    auto device = platform::systemAudio().openDevice();
-    ASSERT_NE(device, nullptr);
-    auto ring = device->createStreamBuffer(stereo(), kRingSize);
-    ASSERT_NE(ring, nullptr);
+TEST_F(SdlAudioTest, LocksSplitAtTheEndAndOnlyPlayableOutputsOpen) {
+    auto output = platform::systemAudio().openOutput(stereo(), kRingSize);
+    ASSERT_NE(output, nullptr);
     platform::LockedRegions r;
-    ASSERT_TRUE(ring->lock(kRingSize - 100, 1764, r));
+    ASSERT_TRUE(output->lock(kRingSize - 100, 1764, r));
     EXPECT_EQ(r.firstBytes, 100u);
     EXPECT_EQ(r.secondBytes, 1664u);
     EXPECT_EQ(r.first + 100, r.second + kRingSize) << "the second region starts the ring";
     platform::LockedRegions again;
-    EXPECT_FALSE(ring->lock(0, 10, again)) << "a second lock before the unlock";
-    EXPECT_TRUE(ring->unlock(r));
-    EXPECT_FALSE(ring->unlock(r)) << "an unlock without a lock";
-    EXPECT_FALSE(ring->lock(kRingSize, 1, r));
-    EXPECT_FALSE(ring->lock(0, kRingSize + 1, r));
-    EXPECT_FALSE(ring->lock(0, 0, r));
+    EXPECT_FALSE(output->lock(0, 10, again)) << "a second lock before the unlock";
+    EXPECT_TRUE(output->unlock());
+    EXPECT_FALSE(output->unlock()) << "an unlock without a lock";
+    EXPECT_FALSE(output->lock(kRingSize, 1, r));
+    EXPECT_FALSE(output->lock(0, kRingSize + 1, r));
+    EXPECT_FALSE(output->lock(0, 0, r));
+    output.reset();
 
-    EXPECT_TRUE(ring->setVolume(0));
-    EXPECT_TRUE(ring->setPan(0));
-    EXPECT_TRUE(ring->setFrequency(44100));
-    EXPECT_FALSE(ring->setVolume(-600));
-    EXPECT_FALSE(ring->setPan(10000));
-    EXPECT_FALSE(ring->setFrequency(22050));
-
-    platform::WaveFormat sixteenBits = stereo();
-    sixteenBits.bitsPerSample = 16;
-    EXPECT_EQ(device->createStreamBuffer(sixteenBits, kRingSize), nullptr);
-    platform::WaveFormat inconsistent = stereo();
-    inconsistent.blockAlign = 1;
-    EXPECT_EQ(device->createStreamBuffer(inconsistent, kRingSize), nullptr);
+    platform::AudioFormat threeChannels = stereo();
+    threeChannels.channels = 3;
+    EXPECT_EQ(platform::systemAudio().openOutput(threeChannels, kRingSize), nullptr);
+    EXPECT_EQ(platform::systemAudio().openOutput(stereo(), 0), nullptr);
+    platform::AudioFormat mono = stereo();
+    mono.channels = 1;
+    EXPECT_NE(platform::systemAudio().openOutput(mono, kRingSize), nullptr);
 }
 
 TEST_F(SdlAudioTest, PlayingPastTheWriterCountsUnderrunsOncePerOvertaking) {
@@ -142,10 +136,11 @@ TEST_F(SdlAudioTest, PlayingPastTheWriterCountsUnderrunsOncePerOvertaking) {
 
 TEST_F(SdlAudioTest, NoAudioDriverMeansNoDeviceAndStartCodeTwo) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_EQ(platform::systemAudio().openDevice(), nullptr);
+    EXPECT_EQ(platform::systemAudio().openOutput(stereo(), kRingSize), nullptr);
     std::vector<std::uint8_t> image = audioTestSong();
     SongModule song(image.data(), image.size());
-    TunePlayer player(&song, true, platform::systemAudio());
+    ASSERT_EQ(song.load(), kLoadOk);
+    TunePlayer player(song, true, platform::systemAudio());
     EXPECT_EQ(player.start(), kStartOpenFailed);
     EXPECT_EQ(player.stop(), 0);
 }
@@ -153,7 +148,8 @@ TEST_F(SdlAudioTest, NoAudioDriverMeansNoDeviceAndStartCodeTwo) {
 TEST_F(SdlAudioTest, ThePlayerStreamsTheOfflineRenderByteForByte) {
     std::vector<std::uint8_t> image = audioTestSong();
     SongModule song(image.data(), image.size());
-    TunePlayer player(&song, true, platform::systemAudio());
+    ASSERT_EQ(song.load(), kLoadOk);
+    TunePlayer player(song, true, platform::systemAudio());
     ASSERT_EQ(player.start(), 0);
     // Play on until the capture reaches chunk 300 of the song: past chunk
     // 255, the first whose end the device's 1024-byte periods can leave
@@ -176,14 +172,11 @@ TEST_F(SdlAudioTest, ThePlayerStreamsTheOfflineRenderByteForByte) {
     EXPECT_FALSE(player.running());
     EXPECT_EQ(player.underruns(), 0u);
 
-    // The capture: silence while the device was paused and while it played
-    // the prefilled ring, then the song from its first chunk on, whose own
-    // lead-in is silent too. Both line up at the first sound. The device may
-    // write one more period of silence between its stop and its release: the
-    // comparison ends with the last sound captured.
-    auto bytes = captured();
-    bytes.erase(std::find_if(bytes.rbegin(), bytes.rend(), [](int b) { return b != 128; }).base(),
-                bytes.end());
+    // The capture: silence while the device played the ring it opened with,
+    // then the song from its first chunk on, whose own lead-in is silent too.
+    // Both line up at the first sound; the comparison ends with the last
+    // sound captured.
+    auto bytes = withoutTrailingSilence(captured());
     std::vector<std::uint8_t> copy = audioTestSong();
     ByteCollector rendered;
     ASSERT_EQ(renderSong(copy, 400, true, rendered), 0);

@@ -1,7 +1,7 @@
 // The worker's system primitives: events (manual and auto reset, waited on
 // together), the periodic timer, and WorkerThread's start, suspend and stop.
-#include "music/worker_thread.h"
 #include "platform/threads.h"
+#include "player/worker_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -78,17 +78,23 @@ TEST(PeriodicTimer, SetsItsEventEveryPeriodUntilDestroyed) {
     EXPECT_EQ(platform::startPeriodicTimer(10, nullptr), nullptr);
 }
 
-// Counts its steps; each step sleeps on the stop event like a real worker.
-class Counter : public WorkerThread {
-  public:
-    ~Counter() override { stop(); }
+// Counts its worker's steps; each step sleeps on the stop event like a real
+// worker's.
+struct Counter {
     std::atomic<int> steps{0};
+    WorkerThread worker;
 
-  protected:
-    void runStep() override {
-        ++steps;
-        stopEvent().wait(2);
+    bool start(bool suspended = false) {
+        return worker.start(
+            [this] {
+                ++steps;
+                worker.stopEvent().wait(2);
+            },
+            suspended);
     }
+    void resume() { worker.resume(); }
+    void stop() { worker.stop(); }
+    bool running() const { return worker.running(); }
 };
 
 TEST(WorkerThread, RunsStepsUntilStoppedAndJoins) {

@@ -1,12 +1,13 @@
-// The player thread on the fake audio system: start and its result codes,
-// the worker streaming the same bytes as the offline render, and stop ending
-// the worker promptly even when the device never plays.
-#include "music/tune_player.h"
-#include "platform/fake_audio.h"
+// The player on the fake audio system: start and its result codes, the
+// non-blocking step driven by hand, the worker streaming the same bytes as
+// the offline render, and stop ending the worker promptly even when the
+// device never plays.
+#include "platform/fake/fake_audio.h"
+#include "player/tune_player.h"
 #include "tools/song/song_tool.h"
 
-#include "eventually.h"
-#include "test_song.h"
+#include "tests/player/eventually.h"
+#include "tests/player/test_song.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,13 @@ struct PlayerTest : ::testing::Test {
     void make(std::vector<std::uint8_t> bytes) {
         image = std::move(bytes);
         song = std::make_unique<SongModule>(image.data(), image.size());
-        player = std::make_unique<TunePlayer>(song.get(), true, audio);
+        ASSERT_EQ(song->load(), kLoadOk);
+        player = std::make_unique<TunePlayer>(*song, true, audio);
     }
     void SetUp() override { make(image); }
 
-    // Chunk writes so far (the prefill left out).
-    std::size_t chunksWritten() const { return audio.writes().size() - 1; }
+    // Chunk writes so far.
+    std::size_t chunksWritten() const { return audio.writes().size(); }
 
     // The bytes `chunks` chunks of the offline renderer make.
     static std::vector<std::uint8_t> rendered(std::uint64_t chunks) {
@@ -76,11 +78,11 @@ TEST_F(PlayerTest, TheWorkerStreamsTheOfflineRenderChunkByChunk) {
 
     std::vector<std::uint8_t> streamed;
     auto writes = audio.writes();
-    for (std::size_t i = 1; i < writes.size(); ++i) {
-        EXPECT_EQ(writes[i].offset, ((i - 1) * kChunk) % kRingSize) << "chunk " << i - 1;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        EXPECT_EQ(writes[i].offset, (i * kChunk) % kRingSize) << "chunk " << i;
         streamed.insert(streamed.end(), writes[i].bytes.begin(), writes[i].bytes.end());
     }
-    auto expected = rendered(writes.size() - 1);
+    auto expected = rendered(writes.size());
     ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](int b) { return b != 128; }),
               10000)
         << "the test song should be heard well before chunk 60";
@@ -134,7 +136,7 @@ TEST_F(PlayerTest, AStoppedPlayerRefusesToStartAgainAndOpensNothing) {
     make(audioTestSong());
     player->stop();
     EXPECT_EQ(player->start(), kStartTimerFailed);
-    EXPECT_EQ(audio.countCalls("openDevice"), 1);
+    EXPECT_EQ(audio.countCalls("openOutput"), 1);
 }
 
 // The kernel objects this process holds, events among them: its handles on
@@ -167,38 +169,66 @@ TEST_F(PlayerTest, AStartRetriedAfterAFailedTimerLeavesNoEventBehind) {
 }
 
 struct StartFailure {
-    const char* failing; // fake step that fails; empty or "cut": the song is not a module
+    const char* failing; // fake step that fails; "unloaded": the song was never loaded
     int code;
 };
 
 TEST_F(PlayerTest, StartFailuresGiveTheirCodesAndStopReleasesEverything) {
     const StartFailure cases[] = {
-        {"", kLoadNotV3},
-        {"cut", kLoadShortHeader},
-        {"openDevice", kStartOpenFailed},
-        {"setCooperativeLevel", kStartOpenFailed},
-        {"createStreamBuffer", kStartOpenFailed},
+        {"unloaded", kLoadNotV3},
+        {"openOutput", kStartOpenFailed},
         {"startTimer", kStartTimerFailed},
     };
     for (const StartFailure& c : cases) {
         SCOPED_TRACE(c.failing);
         FakeAudioSystem fake;
         std::vector<std::uint8_t> bytes = audioTestSong();
-        if (*c.failing == '\0')
-            bytes[28] = '1'; // "V.1": not a module this player reads
-        else if (std::string(c.failing) == "cut")
-            bytes.resize(100); // not even the header and the records
-        else
-            fake.failing.insert(c.failing);
         SongModule s(bytes.data(), bytes.size());
-        TunePlayer p(&s, true, fake);
+        if (std::string(c.failing) == "unloaded")
+            EXPECT_FALSE(s.loaded);
+        else {
+            ASSERT_EQ(s.load(), kLoadOk);
+            fake.failing.insert(c.failing);
+        }
+        TunePlayer p(s, true, fake);
         EXPECT_EQ(p.start(), c.code);
         EXPECT_FALSE(p.running());
         EXPECT_EQ(p.stop(), 0);
         EXPECT_EQ(fake.liveObjects(), 0);
-        EXPECT_EQ(fake.countCalls("lock"), c.code == kStartTimerFailed ? 1 : 0)
-            << "only the prefill is written";
+        EXPECT_EQ(fake.countCalls("openOutput"), c.code == kLoadNotV3 ? 0 : 1);
+        EXPECT_TRUE(fake.writes().empty()) << "a player that failed to start wrote";
     }
+}
+
+// The step without a worker, as a driver with no threads calls it: it fills
+// what the ring has room for and returns, never waiting.
+TEST_F(PlayerTest, PumpWritesWhileTheRingHasRoomAndNeverWaits) {
+    EXPECT_EQ(player->pump(), 0) << "nothing is open yet";
+    ASSERT_EQ(player->open(), 0);
+    EXPECT_FALSE(player->running());
+    EXPECT_EQ(player->pump(), 18) << "a whole free ring takes 18 chunks";
+    const auto before = Clock::now();
+    EXPECT_EQ(player->pump(), 0) << "a full ring";
+    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(kRingPollMs))
+        << "the step waited for room";
+
+    // The device plays on by one chunk, then by three at once.
+    std::uint32_t written = 18 * kChunk;
+    audio.playCursor = (written + kChunk + 1) % kRingSize;
+    EXPECT_EQ(player->pump(), 1);
+    written += kChunk;
+    audio.playCursor = (written + 3 * kChunk + 1) % kRingSize;
+    EXPECT_EQ(player->pump(), 3);
+    EXPECT_EQ(player->pump(), 0);
+
+    std::vector<std::uint8_t> streamed;
+    for (const auto& w : audio.writes())
+        streamed.insert(streamed.end(), w.bytes.begin(), w.bytes.end());
+    EXPECT_EQ(chunksWritten(), 22u);
+    EXPECT_TRUE(streamed == rendered(22)) << "the pumped bytes differ from the offline render";
+    player->stop();
+    EXPECT_EQ(player->pump(), 0) << "a stopped player has no ring";
+    EXPECT_EQ(audio.liveObjects(), 0);
 }
 
 } // namespace

@@ -16,62 +16,49 @@ namespace {
 constexpr Uint16 kDeviceFrames = 512;
 constexpr std::uint32_t kMaxRingBytes = 1u << 20;
 
-bool playableFormat(const WaveFormat& f) {
-    return f.formatTag == 1 && f.bitsPerSample == 8 && (f.channels == 1 || f.channels == 2) &&
-           f.samplesPerSecond >= 8000 && f.samplesPerSecond <= 192000 &&
-           f.blockAlign == f.channels &&
-           f.averageBytesPerSecond == f.samplesPerSecond * f.blockAlign;
+bool playableFormat(const AudioFormat& f) {
+    return (f.channels == 1 || f.channels == 2) && f.framesPerSecond >= 8000 &&
+           f.framesPerSecond <= 192000;
 }
 
 // The looping ring. SDL's audio thread calls fill() with its device lock
 // held; lock()..unlock() takes the same lock, so the ring bytes and the
 // freshness marks are never touched by both threads at once. Only the play
-// cursor and the underrun count are read without the lock.
-class SdlStreamBuffer : public SoundBuffer {
+// cursor and the underrun count are read without the lock. The opening
+// silence counts as written: it is fresh until played once.
+class SdlOutput : public AudioOutput {
   public:
-    SdlStreamBuffer(const WaveFormat& format, std::uint32_t bytes)
-        : format_(format), ring_(bytes, 128), fresh_(bytes, 0) {}
+    SdlOutput(const AudioFormat& format, std::uint32_t bytes)
+        : format_(format), ring_(bytes, 128), fresh_(bytes, 1) {}
 
-    ~SdlStreamBuffer() override {
+    ~SdlOutput() override {
         if (device_ != 0) {
             if (locked_)
                 SDL_UnlockAudioDevice(device_);
             // Joins SDL's audio thread: no fill() runs after this.
             SDL_CloseAudioDevice(device_);
         }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    SdlOutput(const SdlOutput&) = delete;
+    SdlOutput& operator=(const SdlOutput&) = delete;
 
+    // Opens the device and starts it playing the ring.
     bool open() {
         SDL_AudioSpec want{};
-        want.freq = int(format_.samplesPerSecond);
+        want.freq = int(format_.framesPerSecond);
         want.format = AUDIO_U8;
         want.channels = Uint8(format_.channels);
         want.samples = kDeviceFrames;
-        want.callback = &SdlStreamBuffer::feed;
+        want.callback = &SdlOutput::feed;
         want.userdata = this;
         SDL_AudioSpec have{};
         // No changes allowed: SDL converts to whatever the hardware takes, so
         // the callback always deals in the format asked for.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        return device_ != 0;
-    }
-
-    bool setFormat(const WaveFormat&) override { return false; }
-
-    bool play(bool looping) override {
-        SDL_LockAudioDevice(device_);
-        looping_ = looping;
-        playing_ = true;
-        SDL_UnlockAudioDevice(device_);
+        if (device_ == 0)
+            return false;
         SDL_PauseAudioDevice(device_, 0);
-        return true;
-    }
-
-    bool stop() override {
-        SDL_PauseAudioDevice(device_, 1);
-        SDL_LockAudioDevice(device_);
-        playing_ = false;
-        SDL_UnlockAudioDevice(device_);
         return true;
     }
 
@@ -86,16 +73,13 @@ class SdlStreamBuffer : public SoundBuffer {
         return true;
     }
 
-    bool unlock(const LockedRegions& regions) override {
+    bool unlock() override {
         if (!locked_)
             return false;
-        // Whatever the caller hands back, only the locked span is marked as
-        // written afresh.
         const LockedRegions& r = lockedRegions_;
         std::memset(fresh_.data() + (r.first - ring_.data()), 1, r.firstBytes);
         if (r.second != nullptr)
             std::memset(fresh_.data(), 1, r.secondBytes);
-        (void)regions;
         locked_ = false;
         SDL_UnlockAudioDevice(device_);
         return true;
@@ -106,15 +90,11 @@ class SdlStreamBuffer : public SoundBuffer {
         return true;
     }
 
-    bool setVolume(std::int32_t hundredthsOfDb) override { return hundredthsOfDb == 0; }
-    bool setPan(std::int32_t pan) override { return pan == 0; }
-    bool setFrequency(std::uint32_t hz) override { return hz == format_.samplesPerSecond; }
-
     std::uint64_t underruns() const override { return underruns_.load(); }
 
   private:
     static void SDLCALL feed(void* self, Uint8* out, int len) {
-        static_cast<SdlStreamBuffer*>(self)->fill(out, std::uint32_t(len));
+        static_cast<SdlOutput*>(self)->fill(out, std::uint32_t(len));
     }
 
     // SDL's audio thread, device lock held: the next `len` bytes of the ring
@@ -123,7 +103,7 @@ class SdlStreamBuffer : public SoundBuffer {
         const auto size = std::uint32_t(ring_.size());
         std::uint32_t cursor = cursor_.load(std::memory_order_relaxed);
         bool stale = false;
-        while (len > 0 && playing_) {
+        while (len > 0) {
             const std::uint32_t n = std::min(len, size - cursor);
             std::memcpy(out, ring_.data() + cursor, n);
             // A byte is fresh from its write until it is played once.
@@ -132,13 +112,8 @@ class SdlStreamBuffer : public SoundBuffer {
             std::memset(fresh_.data() + cursor, 0, n);
             out += n;
             len -= n;
-            cursor += n;
-            if (cursor == size) {
-                cursor = 0;
-                playing_ = looping_;
-            }
+            cursor = (cursor + n) % size;
         }
-        std::memset(out, 128, len);
         // One count for each time the cursor overtakes the writer, however
         // long the device then plays old bytes.
         if (stale && !playingStale_)
@@ -147,12 +122,10 @@ class SdlStreamBuffer : public SoundBuffer {
         cursor_.store(cursor, std::memory_order_release);
     }
 
-    WaveFormat format_;
+    AudioFormat format_;
     SDL_AudioDeviceID device_ = 0;
     std::vector<std::uint8_t> ring_;
     std::vector<std::uint8_t> fresh_; // 1: written since last played
-    bool playing_ = false;            // under the device lock
-    bool looping_ = false;            // under the device lock
     bool playingStale_ = false;       // audio thread only
     bool locked_ = false;             // writer thread only
     LockedRegions lockedRegions_;     // writer thread only
@@ -160,64 +133,20 @@ class SdlStreamBuffer : public SoundBuffer {
     std::atomic<std::uint64_t> underruns_{0};
 };
 
-// SDL has no primary buffer: the device format is fixed when the stream
-// opens. This one remembers the format and accepts play and stop.
-class SdlPrimaryBuffer : public SoundBuffer {
-  public:
-    explicit SdlPrimaryBuffer(WaveFormat& deviceFormat) : deviceFormat_(deviceFormat) {}
-    bool setFormat(const WaveFormat& format) override {
-        if (!playableFormat(format))
-            return false;
-        deviceFormat_ = format;
-        return true;
-    }
-    bool play(bool) override { return true; }
-    bool stop() override { return true; }
-    bool lock(std::uint32_t, std::uint32_t, LockedRegions&) override { return false; }
-    bool unlock(const LockedRegions&) override { return false; }
-    bool playCursor(std::uint32_t&) override { return false; }
-    bool setVolume(std::int32_t v) override { return v == 0; }
-    bool setPan(std::int32_t pan) override { return pan == 0; }
-    bool setFrequency(std::uint32_t hz) override { return hz == deviceFormat_.samplesPerSecond; }
-
-  private:
-    WaveFormat& deviceFormat_;
-};
-
-// Holds SDL's audio subsystem for as long as it lives.
-class SdlAudioDevice : public AudioDevice {
-  public:
-    ~SdlAudioDevice() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
-
-    // SDL has no levels of use to ask for: the stream buffer opens the
-    // device for this program as it is.
-    bool setCooperativeLevel(bool) override { return true; }
-
-    std::unique_ptr<SoundBuffer> createPrimaryBuffer() override {
-        return std::make_unique<SdlPrimaryBuffer>(format_);
-    }
-
-    std::unique_ptr<SoundBuffer> createStreamBuffer(const WaveFormat& format,
-                                                    std::uint32_t bytes) override {
-        if (!playableFormat(format) || bytes == 0 || bytes > kMaxRingBytes)
-            return nullptr;
-        auto stream = std::make_unique<SdlStreamBuffer>(format, bytes);
-        if (!stream->open())
-            return nullptr;
-        return stream;
-    }
-
-  private:
-    WaveFormat format_;
-};
-
 class SdlAudioSystem : public AudioSystem {
   public:
-    std::unique_ptr<AudioDevice> openDevice() override {
-        // On its own: a failing audio driver must not take video down.
+    std::unique_ptr<AudioOutput> openOutput(const AudioFormat& format,
+                                            std::uint32_t ringBytes) override {
+        if (!playableFormat(format) || ringBytes == 0 || ringBytes > kMaxRingBytes)
+            return nullptr;
+        // On its own: a failing audio driver must not take video down. Each
+        // output holds the subsystem until it is destroyed.
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return nullptr;
-        return std::make_unique<SdlAudioDevice>();
+        auto output = std::make_unique<SdlOutput>(format, ringBytes);
+        if (!output->open())
+            return nullptr;
+        return output;
     }
 };
 

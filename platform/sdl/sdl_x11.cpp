@@ -4,7 +4,7 @@
 // nothing stopped or released. Here a failed request on the game's own window
 // marks the window lost, and getEvent() turns that into a close; a broken
 // connection runs the shell's last-words hook before Xlib ends the process.
-#include "platform/sdl_internal.h"
+#include "platform/sdl/sdl_internal.h"
 #include "platform/video.h"
 
 #include <SDL.h>

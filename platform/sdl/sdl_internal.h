@@ -1,6 +1,5 @@
-// Shared by the SDL implementation files of the platform layer only; never
-// included outside platform/*.cpp (it names no SDL type, but nothing else
-// has a use for it).
+// Shared by the SDL backend's files only; never included outside
+// platform/sdl/ (it names no SDL type, but nothing else has a use for it).
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The process-level music start and stop on the fake audio system and the
 // fake platform's message boxes.
 #include "app/music.h"
-#include "music/tune_player.h"
-#include "platform/fake_audio.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/fake_audio.h"
+#include "platform/fake/fake_platform.h"
+#include "player/tune_player.h"
 
-#include "test_song.h"
+#include "tests/player/test_song.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST_F(MusicStartTest, PlaysWithoutAnyMessageAndStopReleasesEverything) {
     EXPECT_TRUE(boxes().empty());
     ASSERT_NE(currentPlayer(), nullptr);
     EXPECT_TRUE(currentPlayer()->running());
-    EXPECT_EQ(audio.liveObjects(), 3); // device, primary buffer, stream
+    EXPECT_EQ(audio.liveObjects(), 1);
     stopMusicPlayer();
     EXPECT_EQ(currentPlayer(), nullptr);
     EXPECT_EQ(currentSong(), nullptr);
@@ -71,13 +71,12 @@ TEST_F(MusicStartTest, ARejectedModuleSaysNoRvModuleAndMakesNoPlayer) {
         expectOneMusicBox(boxes(), "No RV module");
         EXPECT_EQ(currentSong(), nullptr);
         EXPECT_EQ(currentPlayer(), nullptr);
-        EXPECT_EQ(audio.countCalls("openDevice"), 0);
+        EXPECT_EQ(audio.countCalls("openOutput"), 0);
     }
 }
 
 TEST_F(MusicStartTest, AnyStartFailureSaysDirectXErrorOnceAndTheGameGoesOn) {
-    for (const char* step :
-         {"openDevice", "setCooperativeLevel", "createStreamBuffer", "startTimer"}) {
+    for (const char* step : {"openOutput", "startTimer"}) {
         SCOPED_TRACE(step);
         fake_platform::reset();
         FakeAudioSystem failing;
@@ -100,13 +99,15 @@ TEST_F(MusicStartTest, StartingTwiceReleasesTheFirstSongAndPlayerFirst) {
     ASSERT_NE(firstSong, nullptr);
     start();
     auto calls = audio.calls();
-    auto second = std::find(calls.begin() + 1, calls.end(), "openDevice");
+    auto second = std::find_if(calls.begin() + 1, calls.end(), [](const std::string& line) {
+        return line.rfind("openOutput", 0) == 0;
+    });
     ASSERT_NE(second, calls.end());
-    auto released = std::find(calls.begin(), calls.end(), "release device");
+    auto released = std::find(calls.begin(), calls.end(), "close");
     EXPECT_LT(released - calls.begin(), second - calls.begin())
-        << "the first device was still open when the second was made";
-    EXPECT_EQ(audio.countCalls("release device"), 1);
-    EXPECT_EQ(audio.liveObjects(), 3);
+        << "the first output was still open when the second was made";
+    EXPECT_EQ(audio.countCalls("close"), 1);
+    EXPECT_EQ(audio.liveObjects(), 1);
     ASSERT_NE(currentPlayer(), nullptr);
     EXPECT_TRUE(currentPlayer()->running());
     EXPECT_TRUE(boxes().empty());

@@ -1,9 +1,9 @@
-// The mixer's device side on the fake audio system: how the device is opened
+// The mixer's device side on the fake audio system: how the output is opened
 // and released, and how chunks go into the 32768-byte ring against a play
 // cursor the test moves by hand.
-#include "music/audio_stream.h"
-#include "music/worker_thread.h"
-#include "platform/fake_audio.h"
+#include "platform/fake/fake_audio.h"
+#include "player/audio_stream.h"
+#include "player/worker_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -43,53 +43,43 @@ struct RingTest : ::testing::Test {
     std::future<void> submitAsync(std::vector<std::uint8_t> bytes) {
         return std::async(std::launch::async, [this, bytes = std::move(bytes)] { submit(bytes); });
     }
-    // Writes recorded after the prefill.
-    std::vector<fake_audio::Write> chunkWrites() const {
-        auto all = audio.writes();
-        return {all.begin() + 1, all.end()};
-    }
+    std::vector<fake_audio::Write> chunkWrites() const { return audio.writes(); }
 };
 
 bool finishes(std::future<void>& f, int ms) {
     return f.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
 }
 
-TEST_F(RingTest, OpenSetsTheFormatPrefillsSilenceAndLoops) {
+TEST_F(RingTest, OpenAsksForTheFormatAndARingThatStartsSilent) {
     ASSERT_TRUE(stream.open(true));
-    EXPECT_EQ(audio.calls(),
-              (Calls{"openDevice", "setCooperativeLevel exclusive", "createPrimaryBuffer",
-                     "setFormat 2 44100 88200 2 8", "play primary", "createStreamBuffer 32768",
-                     "lock 0 32768", "unlock", "setVolume 0", "setFrequency 44100", "setPan 0",
-                     "play stream looping"}));
-    auto f = audio.streamFormat();
-    EXPECT_EQ(f.formatTag, 1);
-    EXPECT_EQ(f.extraSize, 0);
+    EXPECT_EQ(audio.calls(), (Calls{"openOutput 2 44100 32768"}));
+    EXPECT_EQ(audio.outputFormat().bytesPerSecond(), 88200u);
     EXPECT_EQ(audio.ring(), std::vector<std::uint8_t>(kRingSize, 128));
     EXPECT_EQ(stream.writeCursor(), 0u);
     EXPECT_TRUE(stream.hasRing());
 }
 
-TEST_F(RingTest, CloseReleasesBuffersThenDeviceAndIsSafeToRepeat) {
+TEST_F(RingTest, CloseReleasesTheOutputOnceAndIsSafeToRepeat) {
     ASSERT_TRUE(stream.open(true));
-    const auto before = audio.calls().size();
     stream.close();
     stream.close();
-    auto calls = audio.calls();
-    EXPECT_EQ(Calls(calls.begin() + long(before), calls.end()),
-              (Calls{"stop primary", "release primary", "stop stream", "release stream",
-                     "release device"}));
+    EXPECT_EQ(audio.calls(), (Calls{"openOutput 2 44100 32768", "close"}));
     EXPECT_EQ(audio.liveObjects(), 0);
     EXPECT_FALSE(stream.hasRing());
+    // Opening again releases nothing twice and starts at the ring's start.
+    ASSERT_TRUE(stream.open(true));
+    submit(chunk(1));
+    ASSERT_TRUE(stream.open(true));
+    EXPECT_EQ(audio.liveObjects(), 1);
+    EXPECT_EQ(stream.writeCursor(), 0u);
 }
 
 TEST_F(RingTest, MonoUsesOneChannelAndWritesChunksOf882Bytes) {
     ASSERT_TRUE(stream.open(false));
-    auto f = audio.streamFormat();
+    auto f = audio.outputFormat();
     EXPECT_EQ(f.channels, 1);
-    EXPECT_EQ(f.samplesPerSecond, 44100u);
-    EXPECT_EQ(f.averageBytesPerSecond, 44100u);
-    EXPECT_EQ(f.blockAlign, 1);
-    EXPECT_EQ(f.bitsPerSample, 8);
+    EXPECT_EQ(f.framesPerSecond, 44100u);
+    EXPECT_EQ(f.bytesPerSecond(), 44100u);
     submit(chunk(1, 882));
     submit(chunk(2, 882));
     auto writes = chunkWrites();
@@ -99,50 +89,15 @@ TEST_F(RingTest, MonoUsesOneChannelAndWritesChunksOf882Bytes) {
     EXPECT_EQ(stream.writeCursor(), 1764u);
 }
 
-// Which step fails, whether the open still succeeds, and whether a ring
-// exists afterwards.
-struct OpenFailure {
-    const char* step;
-    bool opens;
-    const char* lastCall;
-};
-
-TEST_F(RingTest, EveryFailedOpenReleasesWhatItMade) {
-    const OpenFailure cases[] = {
-        {"openDevice", false, "openDevice"},
-        {"setCooperativeLevel", false, "release device"},
-        {"createStreamBuffer", false, "release device"},
-        {"prefillLock", false, "release device"},
-    };
-    for (const OpenFailure& c : cases) {
-        SCOPED_TRACE(c.step);
-        FakeAudioSystem fake;
-        AudioStream s(fake);
-        if (std::string(c.step) == "prefillLock")
-            fake.failingLocks = 1;
-        else
-            fake.failing.insert(c.step);
-        EXPECT_EQ(s.open(true), c.opens);
-        EXPECT_EQ(fake.liveObjects(), 0);
-        EXPECT_EQ(fake.calls().back(), c.lastCall);
-        EXPECT_FALSE(s.hasRing());
-    }
-}
-
-TEST_F(RingTest, NoPrimaryBufferOpensWithoutARingWhenTheWindowWasAccepted) {
-    audio.failing.insert("createPrimaryBuffer");
-    ASSERT_TRUE(stream.open(true));
+TEST_F(RingTest, WithoutAnOutputNothingIsWrittenAndNothingWaits) {
+    audio.failing.insert("openOutput");
+    EXPECT_FALSE(stream.open(true));
     EXPECT_FALSE(stream.hasRing());
-    EXPECT_EQ(audio.liveObjects(), 1); // the device alone
+    EXPECT_EQ(audio.liveObjects(), 0);
+    EXPECT_FALSE(stream.hasRoomFor(kStereoChunk));
     submit(chunk(1));
     EXPECT_EQ(audio.countCalls("lock"), 0);
     EXPECT_EQ(stream.writeCursor(), 0u);
-
-    FakeAudioSystem refused;
-    AudioStream other(refused);
-    refused.failing = {"createPrimaryBuffer", "setCooperativeLevel"};
-    EXPECT_FALSE(other.open(true));
-    EXPECT_EQ(refused.liveObjects(), 0);
 }
 
 TEST_F(RingTest, EqualCursorsMeanAWholeFreeRingFilledAtOnce) {
@@ -157,6 +112,8 @@ TEST_F(RingTest, EqualCursorsMeanAWholeFreeRingFilledAtOnce) {
         EXPECT_EQ(writes[std::size_t(n)].bytes, chunk(n));
     }
     EXPECT_EQ(stream.writeCursor(), 31752u);
+    EXPECT_TRUE(stream.hasRoomFor(1015));
+    EXPECT_FALSE(stream.hasRoomFor(1016));
 
     // 1016 bytes free: the 19th chunk waits for the device.
     const auto readsBefore = audio.cursorReads();
@@ -199,10 +156,12 @@ TEST_F(RingTest, TheRingIsNeverFilledToTheLastByte) {
     // Exactly one chunk free: writing it would make the cursors equal, and
     // the next chunk would then take the full ring for an empty one.
     audio.playCursor = 748;
+    EXPECT_FALSE(stream.hasRoomFor(kStereoChunk));
     auto pending = submitAsync(chunk(18));
     EXPECT_FALSE(finishes(pending, 60));
     audio.playCursor = 749;
     ASSERT_TRUE(finishes(pending, 1000));
+    EXPECT_FALSE(stream.hasRoomFor(kStereoChunk)) << "the ring is full again";
     EXPECT_EQ(chunkWrites().back().offset, 31752u);
 }
 

@@ -4,7 +4,7 @@
 // swapped chunk shows.
 #pragma once
 
-#include "module_builder.h"
+#include "tests/music/module_builder.h"
 
 #include <cstdint>
 #include <vector>

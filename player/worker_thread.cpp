@@ -1,4 +1,4 @@
-#include "music/worker_thread.h"
+#include "player/worker_thread.h"
 
 #include <system_error>
 
@@ -14,10 +14,11 @@ WorkerThread::~WorkerThread() {
     stop();
 }
 
-bool WorkerThread::start(bool suspended) {
-    if (thread_.joinable() || stopEvent_.handle() == nullptr || resumeEvent_.handle() == nullptr ||
-        stopEvent_.wait(0))
+bool WorkerThread::start(std::function<void()> step, bool suspended) {
+    if (thread_.joinable() || !step || stopEvent_.handle() == nullptr ||
+        resumeEvent_.handle() == nullptr || stopEvent_.wait(0))
         return false;
+    step_ = std::move(step);
     if (!suspended)
         resumeEvent_.set();
     try {
@@ -50,5 +51,5 @@ void WorkerThread::body() {
             return;
     }
     while (!stopEvent_.wait(0))
-        runStep();
+        step_();
 }

@@ -1,4 +1,4 @@
-#include "platform/sdl_internal.h"
+#include "platform/sdl/sdl_internal.h"
 #include "platform/video.h"
 
 #include <SDL.h>

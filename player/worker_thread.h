@@ -1,17 +1,20 @@
 // EventObject: one system event, manual or auto reset. WorkerThread: a thread
-// that runs step() over and over until stop() is asked for.
+// that runs a step over and over until stop() is asked for.
 //
 // Thread rules: start() and stop() are called by one controlling thread (the
-// window thread, in the game); runStep() runs on the worker only. stop() sets
+// window thread, in the game); the step runs on the worker only. stop() sets
 // the stop event and joins the worker. It never abandons a running thread:
 // every wait a step makes must also end when the stop event is set (wait on
 // it together with what the step waits for), so stop() returns as soon as
 // the current step gives up. A stopped object is not started again: the stop
-// event is never reset.
+// event is never reset. Destruction stops the worker, so an owner that keeps
+// the worker as its last member has it joined before anything the step uses
+// is destroyed.
 #pragma once
 
 #include "platform/threads.h"
 
+#include <functional>
 #include <thread>
 
 class EventObject {
@@ -19,7 +22,7 @@ class EventObject {
     // Unsignalled to begin with. handle() is null when the system had none
     // to give; every operation then fails.
     explicit EventObject(bool manualReset);
-    virtual ~EventObject();
+    ~EventObject();
     EventObject(const EventObject&) = delete;
     EventObject& operator=(const EventObject&) = delete;
 
@@ -36,17 +39,15 @@ class EventObject {
 class WorkerThread {
   public:
     WorkerThread();
-    // A derived class must call stop() in its own destructor: the worker
-    // calls runStep(), which is gone once the derived part is destroyed.
-    virtual ~WorkerThread();
+    ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    // Starts the worker, held before its first step when `suspended` until
-    // resume(). False when a worker already exists, when stop() was called
-    // before (a stopped object is not started again), or when none could be
-    // made.
-    bool start(bool suspended = false);
+    // Starts the worker running `step` over and over, held before its first
+    // step when `suspended` until resume(). False when a worker already
+    // exists, when stop() was called before (a stopped object is not started
+    // again), or when none could be made.
+    bool start(std::function<void()> step, bool suspended = false);
     void resume();
     // Asks the worker to end and joins it. Safe to repeat.
     void stop();
@@ -55,10 +56,8 @@ class WorkerThread {
     // a refusal changes nothing.
     void raisePriority();
 
-  protected:
-    // One piece of the worker's work.
-    virtual void runStep() = 0;
-    // Set by stop(); never reset.
+    // Set by stop(); never reset. The step waits on it with whatever else
+    // it waits for.
     EventObject& stopEvent() { return stopEvent_; }
 
   private:
@@ -66,5 +65,6 @@ class WorkerThread {
 
     EventObject stopEvent_{true};
     EventObject resumeEvent_{true};
+    std::function<void()> step_;
     std::thread thread_;
 };

@@ -1,4 +1,4 @@
-#include "platform/fake_audio.h"
+#include "platform/fake/fake_audio.h"
 
 #include <algorithm>
 
@@ -6,40 +6,22 @@ namespace fake_audio {
 
 namespace {
 
-std::string formatLine(const platform::WaveFormat& f) {
-    return std::to_string(f.channels) + " " + std::to_string(f.samplesPerSecond) + " " +
-           std::to_string(f.averageBytesPerSecond) + " " + std::to_string(f.blockAlign) + " " +
-           std::to_string(f.bitsPerSample);
-}
-
-class FakeBuffer : public platform::SoundBuffer {
+class FakeOutput : public platform::AudioOutput {
   public:
-    FakeBuffer(FakeAudioSystem& system, std::string name, std::uint32_t size)
-        : system_(system), name_(std::move(name)), size_(size) {
+    FakeOutput(FakeAudioSystem& system, std::uint32_t size) : system_(system), size_(size) {
         system_.adjustLive(1);
     }
-    ~FakeBuffer() override {
-        system_.record("release " + name_);
+    ~FakeOutput() override {
+        system_.record("close");
         system_.adjustLive(-1);
     }
-
-    bool setFormat(const platform::WaveFormat& format) override {
-        system_.record("setFormat " + formatLine(format));
-        return true;
-    }
-    bool play(bool looping) override {
-        system_.record("play " + name_ + (looping ? " looping" : ""));
-        return true;
-    }
-    bool stop() override {
-        system_.record("stop " + name_);
-        return true;
-    }
+    FakeOutput(const FakeOutput&) = delete;
+    FakeOutput& operator=(const FakeOutput&) = delete;
 
     bool lock(std::uint32_t offset, std::uint32_t bytes,
               platform::LockedRegions& regions) override {
         system_.record("lock " + std::to_string(offset) + " " + std::to_string(bytes));
-        if (size_ == 0 || offset >= size_ || bytes == 0 || bytes > size_)
+        if (locked_.first != nullptr || offset >= size_ || bytes == 0 || bytes > size_)
             return false;
         int failing = system_.failingLocks.load();
         while (failing > 0 && !system_.failingLocks.compare_exchange_weak(failing, failing - 1)) {
@@ -55,7 +37,7 @@ class FakeBuffer : public platform::SoundBuffer {
         return true;
     }
 
-    bool unlock(const platform::LockedRegions&) override {
+    bool unlock() override {
         system_.record("unlock");
         if (locked_.first == nullptr)
             return false;
@@ -69,80 +51,40 @@ class FakeBuffer : public platform::SoundBuffer {
 
     bool playCursor(std::uint32_t& offset) override {
         system_.noteCursorRead();
-        offset = size_ == 0 ? 0 : system_.playCursor.load() % size_;
-        return size_ != 0;
-    }
-
-    bool setVolume(std::int32_t v) override {
-        system_.record("setVolume " + std::to_string(v));
-        return v == 0;
-    }
-    bool setPan(std::int32_t pan) override {
-        system_.record("setPan " + std::to_string(pan));
-        return pan == 0;
-    }
-    bool setFrequency(std::uint32_t hz) override {
-        system_.record("setFrequency " + std::to_string(hz));
+        offset = system_.playCursor.load() % size_;
         return true;
     }
 
+    std::uint64_t underruns() const override { return 0; }
+
   private:
     FakeAudioSystem& system_;
-    std::string name_;
     std::uint32_t size_;
     std::vector<std::uint8_t> scratch_;
     platform::LockedRegions locked_;
     std::uint32_t lockedOffset_ = 0;
 };
 
-class FakeDevice : public platform::AudioDevice {
-  public:
-    explicit FakeDevice(FakeAudioSystem& system) : system_(system) { system_.adjustLive(1); }
-    ~FakeDevice() override {
-        system_.record("release device");
-        system_.adjustLive(-1);
-    }
-
-    bool setCooperativeLevel(bool exclusive) override {
-        system_.record(std::string("setCooperativeLevel") + (exclusive ? " exclusive" : ""));
-        return !system_.fails("setCooperativeLevel");
-    }
-    std::unique_ptr<platform::SoundBuffer> createPrimaryBuffer() override {
-        system_.record("createPrimaryBuffer");
-        if (system_.fails("createPrimaryBuffer"))
-            return nullptr;
-        return std::make_unique<FakeBuffer>(system_, "primary", 0);
-    }
-    std::unique_ptr<platform::SoundBuffer> createStreamBuffer(const platform::WaveFormat& format,
-                                                              std::uint32_t bytes) override {
-        system_.record("createStreamBuffer " + std::to_string(bytes));
-        if (system_.fails("createStreamBuffer"))
-            return nullptr;
-        system_.setStreamFormat(format);
-        {
-            std::lock_guard<std::mutex> hold(system_.mutex());
-            system_.ringStorage().assign(bytes, 0);
-        }
-        return std::make_unique<FakeBuffer>(system_, "stream", bytes);
-    }
-
-  private:
-    FakeAudioSystem& system_;
-};
-
 } // namespace
 
-std::unique_ptr<platform::AudioDevice> FakeAudioSystem::openDevice() {
-    record("openDevice");
-    if (fails("openDevice"))
+std::unique_ptr<platform::AudioOutput>
+FakeAudioSystem::openOutput(const platform::AudioFormat& format, std::uint32_t ringBytes) {
+    record("openOutput " + std::to_string(format.channels) + " " +
+           std::to_string(format.framesPerSecond) + " " + std::to_string(ringBytes));
+    if (failing.count("openOutput") != 0 || ringBytes == 0)
         return nullptr;
-    return std::make_unique<FakeDevice>(*this);
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        format_ = format;
+        ring_.assign(ringBytes, 128);
+    }
+    return std::make_unique<FakeOutput>(*this, ringBytes);
 }
 
 std::unique_ptr<platform::PeriodicTimer> FakeAudioSystem::startTimer(int periodMs,
                                                                      platform::EventHandle* event) {
     record("startTimer " + std::to_string(periodMs));
-    if (fails("startTimer"))
+    if (failing.count("startTimer") != 0)
         return nullptr;
     return AudioSystem::startTimer(periodMs, event);
 }
@@ -178,9 +120,9 @@ int FakeAudioSystem::liveObjects() const {
     return live_;
 }
 
-platform::WaveFormat FakeAudioSystem::streamFormat() const {
+platform::AudioFormat FakeAudioSystem::outputFormat() const {
     std::lock_guard<std::mutex> hold(mutex_);
-    return streamFormat_;
+    return format_;
 }
 
 void FakeAudioSystem::addWrite(std::uint32_t offset, const std::uint8_t* bytes,
@@ -194,11 +136,6 @@ void FakeAudioSystem::addWrite(std::uint32_t offset, const std::uint8_t* bytes,
 void FakeAudioSystem::adjustLive(int delta) {
     std::lock_guard<std::mutex> hold(mutex_);
     live_ += delta;
-}
-
-void FakeAudioSystem::setStreamFormat(const platform::WaveFormat& format) {
-    std::lock_guard<std::mutex> hold(mutex_);
-    streamFormat_ = format;
 }
 
 } // namespace fake_audio

@@ -1,6 +1,6 @@
 #include "platform/events.h"
-#include "platform/keys.h"
-#include "platform/sdl_internal.h"
+#include "platform/sdl/keys.h"
+#include "platform/sdl/sdl_internal.h"
 
 #include <SDL.h>
 
