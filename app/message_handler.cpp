@@ -121,7 +121,7 @@ void onFrameTick() {
         // Not a game frame: the game, the recording and the replay stand
         // still, and the last frame is shown again with the notice.
         drawFrame(shell.session.picture(), true);
-        platform::swapBuffers(shell.drawable);
+        platform::swapBuffers(shell.window);
         return;
     }
     if (replaying() && !shell.replay->beforeFrame()) {
@@ -131,7 +131,7 @@ void onFrameTick() {
     }
     shell.session.step();
     drawFrame(shell.session.picture(), false);
-    platform::swapBuffers(shell.drawable);
+    platform::swapBuffers(shell.window);
     if (shell.recorder != nullptr) {
         shell.recorder->frameDrawn();
     }

@@ -27,9 +27,7 @@ class ReplayRecorder;
 class ReplayPlayer;
 
 struct ShellState {
-    platform::Window* window = nullptr;
-    platform::Drawable* drawable = nullptr;
-    platform::GlContext* context = nullptr;
+    platform::Window* window = nullptr; // with its GL context
     int width = 0; // requested at creation; the projection's aspect comes from these
     int height = 0;
     bool fullscreen = true; // cleared by "No" at start or by falling back to a window

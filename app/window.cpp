@@ -31,6 +31,38 @@ bool failStart(const char* text) {
     reportStartFailure(text);
     return false;
 }
+
+const char* windowFailureText(platform::WindowStep step) {
+    using platform::WindowStep;
+    switch (step) {
+    case WindowStep::GetDeviceContext:
+        return "Can't Create A GL Device Context.";
+    case WindowStep::ChoosePixelFormat:
+        return "Can't Find A Suitable PixelFormat.";
+    case WindowStep::SetPixelFormat:
+        return "Can't Set The PixelFormat.";
+    case WindowStep::CreateContext:
+        return "Can't Create A GL Rendering Context.";
+    case WindowStep::MakeCurrent:
+        return "Can't Activate The GL Rendering Context.";
+    case WindowStep::CreateWindow:
+    case WindowStep::None:
+        break;
+    }
+    return "Window Creation Error.";
+}
+
+// What each failed release of the window says, in the order they run.
+struct ReleaseText {
+    unsigned step;
+    const char* text;
+};
+constexpr ReleaseText kReleaseTexts[] = {
+    {platform::kReleaseCurrent, "Release Of DC And RC Failed."},
+    {platform::kDeleteContext, "Release Rendering Context Failed."},
+    {platform::kReleaseDeviceContext, "Release Device Context Failed."},
+    {platform::kDestroyWindow, "Could Not Release hWnd."},
+};
 } // namespace
 
 bool createWindow(const char* title, int width, int height, int bits, bool fullscreen) {
@@ -73,37 +105,17 @@ bool createWindow(const char* title, int width, int height, int bits, bool fulls
     request.width = width;
     request.height = height;
     request.fullscreen = shell.fullscreen;
-    request.pixels.colourBits = bits;
-    request.pixels.depthBits = 16;
-    request.pixels.doubleBuffer = true;
+    request.colourBits = bits;
+    request.depthBits = 16;
     const EmbeddedResource icon = windowIcon();
     request.icon = {icon.data, kWindowIconSize, kWindowIconSize};
 
-    shell.window = platform::createWindow(request);
-    if (shell.window == nullptr) {
-        return failStart("Window Creation Error.");
+    platform::WindowStep failed = platform::WindowStep::None;
+    shell.window = platform::createWindow(request, failed);
+    if (shell.window == nullptr || failed != platform::WindowStep::None) {
+        return failStart(windowFailureText(failed));
     }
     handleEvent({platform::EventKind::Create, 0, 0});
-
-    shell.drawable = platform::getDrawable(shell.window);
-    if (shell.drawable == nullptr) {
-        return failStart("Can't Create A GL Device Context.");
-    }
-    int format = platform::choosePixelFormat(shell.drawable, request.pixels);
-    if (format == 0) {
-        return failStart("Can't Find A Suitable PixelFormat.");
-    }
-    if (!platform::setPixelFormat(shell.drawable, format)) {
-        return failStart("Can't Set The PixelFormat.");
-    }
-    shell.context = platform::createContext(shell.drawable);
-    if (shell.context == nullptr) {
-        return failStart("Can't Create A GL Rendering Context.");
-    }
-    if (!platform::makeCurrent(shell.drawable, shell.context)) {
-        return failStart("Can't Activate The GL Rendering Context.");
-    }
-
     platform::showWindow(shell.window);
 
     bindSwapControl({platform::setSwapInterval, platform::getSwapInterval});
@@ -119,28 +131,16 @@ void killWindow() {
         platform::restoreDisplayMode();
         platform::showCursor(true);
     }
-    if (shell.context != nullptr) {
-        if (!platform::makeCurrent(nullptr, nullptr)) {
-            reportShutdownFailure("Release Of DC And RC Failed.");
-        }
-        if (!platform::deleteContext(shell.context)) {
-            reportShutdownFailure("Release Rendering Context Failed.");
-        }
-        shell.context = nullptr;
-    }
-    // Handles are cleared whether or not their release worked, so a second
+    // The handle is cleared whether or not its release worked, so a second
     // call never releases anything twice.
-    if (shell.drawable != nullptr) {
-        if (!platform::releaseDrawable(shell.window, shell.drawable)) {
-            reportShutdownFailure("Release Device Context Failed.");
-        }
-        shell.drawable = nullptr;
-    }
     if (shell.window != nullptr) {
-        if (!platform::destroyWindow(shell.window)) {
-            reportShutdownFailure("Could Not Release hWnd.");
-        }
+        const unsigned failed = platform::destroyWindow(shell.window);
         shell.window = nullptr;
+        for (const ReleaseText& release : kReleaseTexts) {
+            if ((failed & release.step) != 0) {
+                reportShutdownFailure(release.text);
+            }
+        }
     }
     if (!platform::unregisterWindowClass()) {
         reportShutdownFailure("Could Not Unregister Class.");

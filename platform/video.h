@@ -6,7 +6,9 @@
 // reports failure by its return value; none shows anything to the user, the
 // shell decides which message box a failure deserves.
 //
-// The handles are opaque: no windowing-library type leaves platform/*.cpp.
+// The handle is opaque: no windowing-library type leaves its backend's
+// folder. Surfaces, pixel formats and device contexts, where a system has
+// them, stay inside its backend.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,7 @@
 
 namespace platform {
 
-struct Window;    // one top-level window
-struct Drawable;  // the surface GL draws into on a window
-struct GlContext; // an OpenGL rendering context
+struct Window; // one top-level window with its OpenGL context
 
 // What openDisplay() found. `NoDisplay` means there is no screen to show
 // anything on: the shell must not wait on any dialog and exits.
@@ -49,15 +49,6 @@ bool changeDisplayMode(int width, int height, int bits);
 void restoreDisplayMode();
 void showCursor(bool shown);
 
-// What the window's drawable must offer: colour bits, depth bits and double
-// buffering. On this platform the visual is fixed when the window is made, so
-// createWindow() takes the request too.
-struct PixelFormatRequest {
-    int colourBits = 32;
-    int depthBits = 16;
-    bool doubleBuffer = true;
-};
-
 // A picture for the window's title bar and the desktop's window switcher:
 // width x height pixels of four bytes each (red, green, blue, alpha), top row
 // first. The pixels are read only during createWindow(); null means none.
@@ -72,31 +63,48 @@ struct WindowRequest {
     int width = 0;           // client area
     int height = 0;          // client area
     bool fullscreen = false; // borderless over the mode set by changeDisplayMode()
-    PixelFormatRequest pixels;
+    int colourBits = 32;     // double-buffered RGBA of this many bits
+    int depthBits = 16;
     WindowIcon icon;
 };
 
+// The steps of making a window with its context, in order. A backend reports
+// the one that failed; a backend that has no such step of its own (SDL has
+// no device context or pixel format to set) never reports it.
+enum class WindowStep {
+    None,
+    CreateWindow,
+    GetDeviceContext,
+    ChoosePixelFormat,
+    SetPixelFormat,
+    CreateContext,
+    MakeCurrent,
+};
+
 // Makes the window, hidden, with a client area of exactly width x height
-// (the frame, if any, comes on top). Null on failure.
-Window* createWindow(const WindowRequest& request);
-bool destroyWindow(Window* window);
+// (the frame, if any, comes on top), and its GL context current. `failed` is
+// None on success; otherwise it names the step that failed and the window
+// returned holds what was made before it (null when not even the window
+// was), for destroyWindow().
+Window* createWindow(const WindowRequest& request, WindowStep& failed);
 
-// The window's drawable; null when the window cannot be drawn on with GL.
-Drawable* getDrawable(Window* window);
-bool releaseDrawable(Window* window, Drawable* drawable);
-// The pixel format closest to the request on this drawable; 0 when none.
-int choosePixelFormat(Drawable* drawable, const PixelFormatRequest& request);
-bool setPixelFormat(Drawable* drawable, int format);
+// The steps of releasing a window, as bits of destroyWindow()'s result.
+enum ReleaseStep : unsigned {
+    kReleaseCurrent = 1,       // making no context current
+    kDeleteContext = 2,        // deleting the context
+    kReleaseDeviceContext = 4, // giving the window's device context back
+    kDestroyWindow = 8,        // the window itself
+};
 
-GlContext* createContext(Drawable* drawable);
-// Makes `context` current on `drawable`; both null releases the current one.
-bool makeCurrent(Drawable* drawable, GlContext* context);
-bool deleteContext(GlContext* context);
+// Releases the context and the window, every step tried whatever failed
+// before it. Returns the ReleaseStep bits of the steps that failed (0: all
+// released). Null releases nothing and returns 0.
+unsigned destroyWindow(Window* window);
 
 // Shows the window, raises it and gives it the keyboard focus.
 void showWindow(Window* window);
 // Called by the window handler after each drawn frame.
-bool swapBuffers(Drawable* drawable);
+bool swapBuffers(Window* window);
 
 // Swap interval of the current context, for the scene's swap control. The
 // setter returns false when the platform refuses (for instance under Xvfb).

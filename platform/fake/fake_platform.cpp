@@ -3,6 +3,7 @@
 #include "platform/process.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace fake_platform {
 
@@ -102,61 +103,63 @@ void showCursor(bool shown) {
     current.cursorShown = shown;
 }
 
-Window* createWindow(const WindowRequest& request) {
+Window* createWindow(const WindowRequest& request, WindowStep& failed) {
     std::string line = "createWindow " + request.title + " " + std::to_string(request.width) + "x" +
                        std::to_string(request.height) +
                        (request.fullscreen ? " fullscreen" : " windowed") + " colour " +
-                       std::to_string(request.pixels.colourBits) + " depth " +
-                       std::to_string(request.pixels.depthBits) +
-                       (request.pixels.doubleBuffer ? " double" : " single");
+                       std::to_string(request.colourBits) + " depth " +
+                       std::to_string(request.depthBits);
     const WindowIcon& icon = request.icon;
     current.iconWidth = icon.rgba != nullptr ? icon.width : 0;
     current.iconHeight = icon.rgba != nullptr ? icon.height : 0;
     current.iconPixels.assign(icon.rgba,
                               icon.rgba + 4 * std::size_t(current.iconWidth) * current.iconHeight);
-    return attempt("createWindow", line) ? handle<Window>(0x100) : nullptr;
-}
-
-bool destroyWindow(Window*) {
-    return attempt("destroyWindow");
-}
-
-Drawable* getDrawable(Window*) {
-    return attempt("getDrawable") ? handle<Drawable>(0x200) : nullptr;
-}
-
-bool releaseDrawable(Window*, Drawable*) {
-    return attempt("releaseDrawable");
-}
-
-int choosePixelFormat(Drawable*, const PixelFormatRequest&) {
-    return attempt("choosePixelFormat") ? 7 : 0;
-}
-
-bool setPixelFormat(Drawable*, int format) {
-    return attempt("setPixelFormat", "setPixelFormat " + std::to_string(format));
-}
-
-GlContext* createContext(Drawable*) {
-    return attempt("createContext") ? handle<GlContext>(0x300) : nullptr;
-}
-
-bool makeCurrent(Drawable* drawable, GlContext* context) {
-    if (drawable == nullptr && context == nullptr) {
-        return attempt("releaseCurrent");
+    current.calls.push_back(line);
+    // The steps of a system that has them all; the first one named in
+    // `failing` fails.
+    const std::pair<const char*, WindowStep> steps[] = {
+        {"createWindow", WindowStep::CreateWindow},
+        {"getDeviceContext", WindowStep::GetDeviceContext},
+        {"choosePixelFormat", WindowStep::ChoosePixelFormat},
+        {"setPixelFormat", WindowStep::SetPixelFormat},
+        {"createContext", WindowStep::CreateContext},
+        {"makeCurrent", WindowStep::MakeCurrent},
+    };
+    failed = WindowStep::None;
+    for (const auto& [name, step] : steps) {
+        if (current.failing.count(name) != 0) {
+            failed = step;
+            break;
+        }
     }
-    return attempt("makeCurrent");
+    return failed == WindowStep::CreateWindow ? nullptr : handle<Window>(0x100);
 }
 
-bool deleteContext(GlContext*) {
-    return attempt("deleteContext");
+unsigned destroyWindow(Window* window) {
+    if (window == nullptr) {
+        return 0;
+    }
+    current.calls.push_back("destroyWindow");
+    const std::pair<const char*, unsigned> steps[] = {
+        {"releaseCurrent", kReleaseCurrent},
+        {"deleteContext", kDeleteContext},
+        {"releaseDeviceContext", kReleaseDeviceContext},
+        {"destroyWindow", kDestroyWindow},
+    };
+    unsigned failed = 0;
+    for (const auto& [name, step] : steps) {
+        if (current.failing.count(name) != 0) {
+            failed |= step;
+        }
+    }
+    return failed;
 }
 
 void showWindow(Window*) {
     current.calls.push_back("showWindow");
 }
 
-bool swapBuffers(Drawable*) {
+bool swapBuffers(Window*) {
     ++current.swaps;
     return attempt("swapBuffers");
 }

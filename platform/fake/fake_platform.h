@@ -38,8 +38,12 @@ inline constexpr int kQueueExhausted = 99;
 
 struct State {
     std::vector<std::string> calls;
-    // Operation names (as in video.h: "createWindow", "makeCurrent", ...) that
-    // report failure. "releaseCurrent" is makeCurrent(null, null).
+    // Operation names that report failure: those of video.h, events.h and
+    // message_box.h ("registerWindowClass", "setTimer", ...); the steps of
+    // createWindow() ("createWindow", "getDeviceContext", "choosePixelFormat",
+    // "setPixelFormat", "createContext", "makeCurrent": the first named
+    // fails) and of destroyWindow() ("releaseCurrent", "deleteContext",
+    // "releaseDeviceContext", "destroyWindow": each named fails).
     std::set<std::string> failing;
     platform::DisplayStatus display = platform::DisplayStatus::Available;
     std::deque<platform::MessageAnswer> answers; // Failed once exhausted

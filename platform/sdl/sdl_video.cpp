@@ -16,11 +16,12 @@ bool modeChosen = false;
 SDL_DisplayMode chosenMode{};
 SDL_Window* fullscreenWindow = nullptr;
 
+// A window handle is the SDL window; its GL context rides along as the
+// window's data.
+constexpr const char* kContextKey = "derivar.gl";
+
 SDL_Window* sdlWindow(Window* window) {
     return reinterpret_cast<SDL_Window*>(window);
-}
-SDL_Window* sdlWindow(Drawable* drawable) {
-    return reinterpret_cast<SDL_Window*>(drawable);
 }
 
 // Gives the window its icon. SDL copies the pixels, so the surface only
@@ -127,23 +128,26 @@ void showCursor(bool shown) {
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
-Window* createWindow(const WindowRequest& request) {
+// SDL makes the window's drawable and visual with the window, so a failure
+// is the window's or the context's own: the device-context and pixel-format
+// steps of other systems never fail here.
+Window* createWindow(const WindowRequest& request, WindowStep& failed) {
     // On X11 and EGL the visual is chosen when the window is made, so the
-    // pixel format request is applied here.
-    const PixelFormatRequest& px = request.pixels;
-    int channel = px.colourBits >= 24 ? 8 : 5;
+    // colour and depth request is applied here.
+    int channel = request.colourBits >= 24 ? 8 : 5;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, px.depthBits);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, px.doubleBuffer ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, request.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     flags |= request.fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE;
     SDL_Window* window =
         SDL_CreateWindow(request.title.c_str(), 0, 0, request.width, request.height, flags);
     if (window == nullptr) {
+        failed = WindowStep::CreateWindow;
         return nullptr;
     }
     setIcon(window, request.icon);
@@ -156,66 +160,40 @@ Window* createWindow(const WindowRequest& request) {
         }
         fullscreenWindow = window;
     }
+    failed = WindowStep::None;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        failed = WindowStep::CreateContext;
+    } else {
+        SDL_SetWindowData(window, kContextKey, context);
+        // Creating the context makes it current; asked again, as the step is.
+        if (SDL_GL_MakeCurrent(window, context) != 0) {
+            failed = WindowStep::MakeCurrent;
+        }
+    }
     return reinterpret_cast<Window*>(window);
 }
 
-bool destroyWindow(Window* window) {
+unsigned destroyWindow(Window* window) {
     SDL_Window* w = sdlWindow(window);
     if (w == nullptr) {
-        return false;
+        return 0;
     }
-    sdl::killWindowTimers(w);
+    unsigned failed = 0;
+    auto context = static_cast<SDL_GLContext>(SDL_SetWindowData(w, kContextKey, nullptr));
+    if (context != nullptr) {
+        if (SDL_GL_MakeCurrent(w, nullptr) != 0) {
+            failed |= kReleaseCurrent;
+        }
+        SDL_GL_DeleteContext(context);
+    }
+    sdl::killWindowTimers(window);
     if (w == fullscreenWindow) {
         fullscreenWindow = nullptr;
     }
     SDL_DestroyWindow(w);
     sdl::settleWindow();
-    return true;
-}
-
-// SDL has no device context of its own: the window made for OpenGL is the
-// drawable, so "getting" it checks that the window can take a GL context.
-Drawable* getDrawable(Window* window) {
-    SDL_Window* w = sdlWindow(window);
-    if (w == nullptr || (SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL) == 0) {
-        return nullptr;
-    }
-    return reinterpret_cast<Drawable*>(window);
-}
-
-bool releaseDrawable(Window* window, Drawable* drawable) {
-    // Nothing is held apart from the window; only a mismatched pair fails.
-    return reinterpret_cast<Drawable*>(window) == drawable;
-}
-
-// The format the window's visual was given at creation (the closest the
-// system had to the request), or 0 when it has none.
-int choosePixelFormat(Drawable* drawable, const PixelFormatRequest&) {
-    Uint32 format = SDL_GetWindowPixelFormat(sdlWindow(drawable));
-    return format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(format);
-}
-
-// The visual cannot change after creation: setting confirms it is the one
-// chosen.
-bool setPixelFormat(Drawable* drawable, int format) {
-    return format != 0 &&
-           SDL_GetWindowPixelFormat(sdlWindow(drawable)) == static_cast<Uint32>(format);
-}
-
-GlContext* createContext(Drawable* drawable) {
-    return reinterpret_cast<GlContext*>(SDL_GL_CreateContext(sdlWindow(drawable)));
-}
-
-bool makeCurrent(Drawable* drawable, GlContext* context) {
-    return SDL_GL_MakeCurrent(sdlWindow(drawable), reinterpret_cast<SDL_GLContext>(context)) == 0;
-}
-
-bool deleteContext(GlContext* context) {
-    if (context == nullptr) {
-        return false;
-    }
-    SDL_GL_DeleteContext(reinterpret_cast<SDL_GLContext>(context));
-    return true;
+    return failed;
 }
 
 void showWindow(Window* window) {
@@ -225,8 +203,8 @@ void showWindow(Window* window) {
     SDL_SetWindowInputFocus(w);
 }
 
-bool swapBuffers(Drawable* drawable) {
-    SDL_GL_SwapWindow(sdlWindow(drawable));
+bool swapBuffers(Window* window) {
+    SDL_GL_SwapWindow(sdlWindow(window));
     return true;
 }
 

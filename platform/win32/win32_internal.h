@@ -17,15 +17,10 @@ inline constexpr const char* kWindowClassName = "OpenGL";
 // getEvent() hands out (win32_events.cpp).
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The handles of platform/video.h are the system's own handles.
+// The window handle of platform/video.h is the system's own; the window's
+// device and GL contexts are kept beside it (win32_video.cpp).
 inline HWND toHwnd(Window* window) {
     return reinterpret_cast<HWND>(window);
-}
-inline HDC toHdc(Drawable* drawable) {
-    return reinterpret_cast<HDC>(drawable);
-}
-inline HGLRC toHglrc(GlContext* context) {
-    return reinterpret_cast<HGLRC>(context);
 }
 
 } // namespace platform::win32

@@ -5,20 +5,23 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace platform {
 
-using win32::toHdc;
-using win32::toHglrc;
 using win32::toHwnd;
 
 namespace {
 HINSTANCE module = nullptr;
 
-// The pixel format request, filled by choosePixelFormat() and handed to
-// SetPixelFormat() for the format it chose.
-PIXELFORMATDESCRIPTOR pixelRequest{};
+// What a window has besides itself: its own device context (the class is
+// CS_OWNDC) and the GL context made on it.
+struct Surface {
+    HDC dc = nullptr;
+    HGLRC context = nullptr;
+};
+std::map<HWND, Surface> surfaces;
 
 // The icon set on the window from the request's pixels, destroyed with it.
 HICON requestIcon = nullptr;
@@ -160,7 +163,51 @@ void showCursor(bool shown) {
     ShowCursor(shown ? TRUE : FALSE);
 }
 
-Window* createWindow(const WindowRequest& request) {
+namespace {
+// The pixel format request: 32-bit (or the requested) RGBA, double-buffered,
+// with a 16-bit (or the requested) depth buffer; every other field (channel
+// bits and shifts, alpha, accumulation, stencil, auxiliary buffers, masks)
+// stays 0.
+PIXELFORMATDESCRIPTOR pixelRequest(const WindowRequest& request) {
+    PIXELFORMATDESCRIPTOR pixels;
+    std::memset(&pixels, 0, sizeof(pixels));
+    pixels.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    pixels.nVersion = 1;
+    pixels.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pixels.iPixelType = PFD_TYPE_RGBA;
+    pixels.cColorBits = static_cast<BYTE>(request.colourBits);
+    pixels.cDepthBits = static_cast<BYTE>(request.depthBits);
+    pixels.iLayerType = PFD_MAIN_PLANE;
+    return pixels;
+}
+
+// The GL steps on a window just made, in order: its device context, the
+// pixel format, the context, made current. The first that fails.
+WindowStep makeGlSurface(HWND window, const WindowRequest& request, Surface& surface) {
+    surface.dc = GetDC(window);
+    if (surface.dc == nullptr) {
+        return WindowStep::GetDeviceContext;
+    }
+    const PIXELFORMATDESCRIPTOR pixels = pixelRequest(request);
+    const int format = ChoosePixelFormat(surface.dc, &pixels);
+    if (format == 0) {
+        return WindowStep::ChoosePixelFormat;
+    }
+    if (!SetPixelFormat(surface.dc, format, &pixels)) {
+        return WindowStep::SetPixelFormat;
+    }
+    surface.context = wglCreateContext(surface.dc);
+    if (surface.context == nullptr) {
+        return WindowStep::CreateContext;
+    }
+    if (!wglMakeCurrent(surface.dc, surface.context)) {
+        return WindowStep::MakeCurrent;
+    }
+    return WindowStep::None;
+}
+} // namespace
+
+Window* createWindow(const WindowRequest& request, WindowStep& failed) {
     DWORD style = WS_OVERLAPPEDWINDOW;
     DWORD exStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
     if (request.fullscreen) {
@@ -175,6 +222,7 @@ Window* createWindow(const WindowRequest& request) {
                         style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, rect.right - rect.left,
                         rect.bottom - rect.top, nullptr, nullptr, module, nullptr);
     if (window == nullptr) {
+        failed = WindowStep::CreateWindow;
         return nullptr;
     }
     if (request.icon.rgba != nullptr && request.icon.width > 0 && request.icon.height > 0) {
@@ -185,62 +233,41 @@ Window* createWindow(const WindowRequest& request) {
     }
     // The sound device opened from now on is the window's.
     win32::setSoundOwner(window);
+    failed = makeGlSurface(window, request, surfaces[window]);
     return reinterpret_cast<Window*>(window);
 }
 
-bool destroyWindow(Window* window) {
+unsigned destroyWindow(Window* window) {
+    HWND hwnd = toHwnd(window);
+    if (hwnd == nullptr) {
+        return 0;
+    }
+    unsigned failed = 0;
+    const Surface surface = surfaces[hwnd];
+    surfaces.erase(hwnd);
+    if (surface.context != nullptr) {
+        if (!wglMakeCurrent(nullptr, nullptr)) {
+            failed |= kReleaseCurrent;
+        }
+        // A later context looks its swap control up again.
+        swapProbed = false;
+        wglSwapIntervalEXT = nullptr;
+        wglGetSwapIntervalEXT = nullptr;
+        if (!wglDeleteContext(surface.context)) {
+            failed |= kDeleteContext;
+        }
+    }
+    if (surface.dc != nullptr && ReleaseDC(hwnd, surface.dc) != 1) {
+        failed |= kReleaseDeviceContext;
+    }
     win32::setSoundOwner(nullptr);
-    bool destroyed = DestroyWindow(toHwnd(window)) != 0;
-    if (destroyed && requestIcon != nullptr) {
+    if (DestroyWindow(hwnd) == 0) {
+        failed |= kDestroyWindow;
+    } else if (requestIcon != nullptr) {
         DestroyIcon(requestIcon);
         requestIcon = nullptr;
     }
-    return destroyed;
-}
-
-Drawable* getDrawable(Window* window) {
-    return reinterpret_cast<Drawable*>(GetDC(toHwnd(window)));
-}
-
-bool releaseDrawable(Window* window, Drawable* drawable) {
-    return ReleaseDC(toHwnd(window), toHdc(drawable)) == 1;
-}
-
-int choosePixelFormat(Drawable* drawable, const PixelFormatRequest& request) {
-    // Every field not set here (channel bits and shifts, alpha,
-    // accumulation, stencil, auxiliary buffers, masks) stays 0.
-    std::memset(&pixelRequest, 0, sizeof(pixelRequest));
-    pixelRequest.nSize = sizeof(PIXELFORMATDESCRIPTOR);
-    pixelRequest.nVersion = 1;
-    pixelRequest.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-    if (request.doubleBuffer) {
-        pixelRequest.dwFlags |= PFD_DOUBLEBUFFER;
-    }
-    pixelRequest.iPixelType = PFD_TYPE_RGBA;
-    pixelRequest.cColorBits = static_cast<BYTE>(request.colourBits);
-    pixelRequest.cDepthBits = static_cast<BYTE>(request.depthBits);
-    pixelRequest.iLayerType = PFD_MAIN_PLANE;
-    return ChoosePixelFormat(toHdc(drawable), &pixelRequest);
-}
-
-bool setPixelFormat(Drawable* drawable, int format) {
-    return SetPixelFormat(toHdc(drawable), format, &pixelRequest) != 0;
-}
-
-GlContext* createContext(Drawable* drawable) {
-    return reinterpret_cast<GlContext*>(wglCreateContext(toHdc(drawable)));
-}
-
-bool makeCurrent(Drawable* drawable, GlContext* context) {
-    return wglMakeCurrent(toHdc(drawable), toHglrc(context)) != 0;
-}
-
-bool deleteContext(GlContext* context) {
-    // A later context looks its swap control up again.
-    swapProbed = false;
-    wglSwapIntervalEXT = nullptr;
-    wglGetSwapIntervalEXT = nullptr;
-    return wglDeleteContext(toHglrc(context)) != 0;
+    return failed;
 }
 
 void showWindow(Window* window) {
@@ -250,8 +277,9 @@ void showWindow(Window* window) {
     SetFocus(hwnd);
 }
 
-bool swapBuffers(Drawable* drawable) {
-    return SwapBuffers(toHdc(drawable)) != 0;
+bool swapBuffers(Window* window) {
+    auto found = surfaces.find(toHwnd(window));
+    return found != surfaces.end() && SwapBuffers(found->second.dc) != 0;
 }
 
 bool setSwapInterval(int interval) {

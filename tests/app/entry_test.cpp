@@ -48,8 +48,8 @@ struct StartCase {
 };
 
 TEST_F(EntryTest, StartAnswersOptionsAndTheFullScreenFallback) {
-    const char* windowed = "createWindow DERIVAR 800x600 windowed colour 32 depth 16 double";
-    const char* full = "createWindow DERIVAR 800x600 fullscreen colour 32 depth 16 double";
+    const char* windowed = "createWindow DERIVAR 800x600 windowed colour 32 depth 16";
+    const char* full = "createWindow DERIVAR 800x600 fullscreen colour 32 depth 16";
     using enum StartMode;
     using enum MessageAnswer;
     const StartCase cases[] = {
@@ -124,7 +124,7 @@ TEST_F(EntryTest, WithoutMusicNoSongIsStartedOrStopped) {
     EXPECT_EQ(fake_platform::countCalls("drawFrame"), 1);
     EXPECT_EQ(fake_platform::countCalls("startMusic"), 0);
     EXPECT_EQ(fake_platform::countCalls("stopMusic"), 0);
-    EXPECT_EQ(callsFrom("shutdownGame").size(), 7u); // the quit path runs in full
+    EXPECT_EQ(callsFrom("shutdownGame").size(), 4u); // the quit path runs in full
 }
 
 TEST_F(EntryTest, FailedWindowCreationEndsWithZeroAndNoMusic) {
@@ -156,9 +156,8 @@ TEST_F(EntryTest, RunsTheLoopThenQuitsInOrder) {
               (Calls{"initScene", "raisePriority", "startMusic"}));
     EXPECT_EQ(callsFrom("startMusic")[1], "setDisplayLostHook");
     EXPECT_EQ(callsFrom("shutdownGame"),
-              (Calls{"shutdownGame", "setDisplayLostHook none", "stopMusic", "releaseCurrent",
-                     "deleteContext", "releaseDrawable", "destroyWindow", "unregisterWindowClass",
-                     "closeDisplay"}));
+              (Calls{"shutdownGame", "setDisplayLostHook none", "stopMusic", "destroyWindow",
+                     "unregisterWindowClass", "closeDisplay"}));
 }
 
 TEST_F(EntryTest, StartsTheGameFromTheChosenSeedOrElseTheClock) {
@@ -199,8 +198,8 @@ TEST_F(EntryTest, ClosingTheWindowQuitsThroughTheSamePath) {
     EXPECT_EQ(runGame(), 0);
     EXPECT_EQ(callsFrom("postQuit"),
               (Calls{"postQuit 0", "shutdownGame", "setDisplayLostHook none", "stopMusic",
-                     "restoreDisplayMode", "showCursor on", "releaseCurrent", "deleteContext",
-                     "releaseDrawable", "destroyWindow", "unregisterWindowClass", "closeDisplay"}));
+                     "restoreDisplayMode", "showCursor on", "destroyWindow",
+                     "unregisterWindowClass", "closeDisplay"}));
 }
 
 } // namespace

@@ -11,7 +11,6 @@ class MessageHandlerTest : public ShellTest {
         ShellTest::SetUp();
         // A window as createWindow() leaves it, without going through it.
         shell.window = reinterpret_cast<platform::Window*>(0x100);
-        shell.drawable = reinterpret_cast<platform::Drawable*>(0x200);
     }
     static void send(EventKind kind, int a = 0, int b = 0) { handleEvent({kind, a, b}); }
     static void tick(int count = 1) {

@@ -14,13 +14,8 @@ using Calls = std::vector<std::string>;
 const Calls kWindowedStart = {
     "setCreationSize 800 600",
     "registerWindowClass",
-    "createWindow DERIVAR 800x600 windowed colour 32 depth 16 double",
+    "createWindow DERIVAR 800x600 windowed colour 32 depth 16",
     "setTimer 1 16",
-    "getDrawable",
-    "choosePixelFormat",
-    "setPixelFormat 7",
-    "createContext",
-    "makeCurrent",
     "showWindow",
     "bindSwapControl",
     "resizeScene 800 600",
@@ -34,8 +29,6 @@ TEST_F(WindowTest, WindowedStartRunsEveryStepInOrder) {
     EXPECT_EQ(calls(), kWindowedStart);
     EXPECT_TRUE(fake().boxes.empty());
     EXPECT_NE(shell.window, nullptr);
-    EXPECT_NE(shell.drawable, nullptr);
-    EXPECT_NE(shell.context, nullptr);
     EXPECT_EQ(shell.width, 800);
     EXPECT_EQ(shell.height, 600);
     EXPECT_FALSE(shell.fullscreen);
@@ -49,7 +42,7 @@ TEST_F(WindowTest, FullScreenSwitchesTheModeAndHidesTheCursor) {
     EXPECT_TRUE(createWindow("DERIVAR", 800, 600, 32, true));
     Calls expected = {"setCreationSize 800 600", "registerWindowClass",
                       "changeDisplayMode 800x600x32", "showCursor off",
-                      "createWindow DERIVAR 800x600 fullscreen colour 32 depth 16 double"};
+                      "createWindow DERIVAR 800x600 fullscreen colour 32 depth 16"};
     EXPECT_EQ(Calls(calls().begin(), calls().begin() + 5), expected);
     EXPECT_TRUE(shell.fullscreen);
     EXPECT_FALSE(fake().cursorShown);
@@ -70,8 +63,7 @@ TEST_F(WindowTest, RefusedModeAndYesFallsBackToAWindowWithTheCursorShown) {
     EXPECT_FALSE(shell.fullscreen);
     EXPECT_TRUE(fake().cursorShown);
     EXPECT_EQ(fake_platform::countCalls("showCursor"), 0);
-    EXPECT_EQ(indexOf("createWindow DERIVAR 800x600 windowed colour 32 depth 16 double") >= 0,
-              true);
+    EXPECT_EQ(indexOf("createWindow DERIVAR 800x600 windowed colour 32 depth 16") >= 0, true);
 }
 
 TEST_F(WindowTest, RefusedModeAndNoClosesWithoutTeardown) {
@@ -97,7 +89,7 @@ TEST_F(WindowTest, RefusedModeWithAQuestionThatCannotBeShownStaysWindowed) {
     EXPECT_EQ(fake().boxes.size(), 1u); // no "Program Will Now Close."
     EXPECT_FALSE(shell.fullscreen);
     EXPECT_TRUE(fake().cursorShown);
-    EXPECT_GE(indexOf("createWindow DERIVAR 800x600 windowed colour 32 depth 16 double"), 0);
+    EXPECT_GE(indexOf("createWindow DERIVAR 800x600 windowed colour 32 depth 16"), 0);
     EXPECT_NE(err.find("starts in a window"), std::string::npos) << err;
 }
 
@@ -108,33 +100,21 @@ struct StartFailure {
 };
 
 TEST_F(WindowTest, EachFailingStepTearsDownThenReportsItsMessage) {
+    const Calls windowMade = {"destroyWindow", "unregisterWindowClass"};
     const StartFailure cases[] = {
         {"createWindow", "Window Creation Error.", {"unregisterWindowClass"}},
-        {"getDrawable",
-         "Can't Create A GL Device Context.",
-         {"destroyWindow", "unregisterWindowClass"}},
-        {"choosePixelFormat",
-         "Can't Find A Suitable PixelFormat.",
-         {"releaseDrawable", "destroyWindow", "unregisterWindowClass"}},
-        {"setPixelFormat",
-         "Can't Set The PixelFormat.",
-         {"releaseDrawable", "destroyWindow", "unregisterWindowClass"}},
-        {"createContext",
-         "Can't Create A GL Rendering Context.",
-         {"releaseDrawable", "destroyWindow", "unregisterWindowClass"}},
-        {"makeCurrent",
-         "Can't Activate The GL Rendering Context.",
-         {"releaseCurrent", "deleteContext", "releaseDrawable", "destroyWindow",
-          "unregisterWindowClass"}},
-        {"initScene",
-         "Initialization Failed.",
-         {"releaseCurrent", "deleteContext", "releaseDrawable", "destroyWindow",
-          "unregisterWindowClass"}},
+        {"getDeviceContext", "Can't Create A GL Device Context.", windowMade},
+        {"choosePixelFormat", "Can't Find A Suitable PixelFormat.", windowMade},
+        {"setPixelFormat", "Can't Set The PixelFormat.", windowMade},
+        {"createContext", "Can't Create A GL Rendering Context.", windowMade},
+        {"makeCurrent", "Can't Activate The GL Rendering Context.", windowMade},
+        {"initScene", "Initialization Failed.", windowMade},
     };
     for (const StartFailure& c : cases) {
         SCOPED_TRACE(c.failing);
         SetUp();
-        if (std::string(c.failing) == "initScene") {
+        const bool scene = std::string(c.failing) == "initScene";
+        if (scene) {
             initSceneResult = false;
         } else {
             fake().failing = {c.failing};
@@ -147,16 +127,15 @@ TEST_F(WindowTest, EachFailingStepTearsDownThenReportsItsMessage) {
         EXPECT_EQ(fake().boxes[0].buttons, MessageButtons::Ok);
         EXPECT_EQ(fake().boxes[0].icon, MessageIcon::Exclamation);
 
-        // The calls after the failing step: the teardown, then the box.
-        Calls after = callsFrom(c.failing);
+        // The calls after the failing step: the teardown, then the box. A
+        // window whose making failed never got its timer or was shown.
+        Calls after = callsFrom(scene ? "initScene" : "createWindow");
         ASSERT_FALSE(after.empty());
         after.erase(after.begin());
         Calls expected = c.teardown;
         expected.push_back("messageBox ERROR");
         EXPECT_EQ(after, expected);
         EXPECT_EQ(shell.window, nullptr);
-        EXPECT_EQ(shell.drawable, nullptr);
-        EXPECT_EQ(shell.context, nullptr);
     }
 }
 
@@ -174,9 +153,8 @@ TEST_F(WindowTest, KillWindowReleasesInOrderAndRestoresTheDesktop) {
     ASSERT_TRUE(createWindow("DERIVAR", 800, 600, 32, true));
     calls().clear();
     killWindow();
-    EXPECT_EQ(calls(),
-              (Calls{"restoreDisplayMode", "showCursor on", "releaseCurrent", "deleteContext",
-                     "releaseDrawable", "destroyWindow", "unregisterWindowClass"}));
+    EXPECT_EQ(calls(), (Calls{"restoreDisplayMode", "showCursor on", "destroyWindow",
+                              "unregisterWindowClass"}));
     EXPECT_TRUE(fake().cursorShown);
     EXPECT_FALSE(fake().fullscreenMode);
     EXPECT_TRUE(fake().boxes.empty());
@@ -186,7 +164,7 @@ TEST_F(WindowTest, EachFailedReleaseIsReportedAndTheRestStillRuns) {
     const std::pair<const char*, const char*> cases[] = {
         {"releaseCurrent", "Release Of DC And RC Failed."},
         {"deleteContext", "Release Rendering Context Failed."},
-        {"releaseDrawable", "Release Device Context Failed."},
+        {"releaseDeviceContext", "Release Device Context Failed."},
         {"destroyWindow", "Could Not Release hWnd."},
         {"unregisterWindowClass", "Could Not Unregister Class."},
     };
@@ -202,16 +180,20 @@ TEST_F(WindowTest, EachFailedReleaseIsReportedAndTheRestStillRuns) {
         EXPECT_EQ(fake().boxes[0].caption, "SHUTDOWN ERROR");
         EXPECT_EQ(fake().boxes[0].buttons, MessageButtons::Ok);
         EXPECT_EQ(fake().boxes[0].icon, MessageIcon::Information);
-        // The box comes right after the failed release; every release ran.
-        EXPECT_EQ(calls()[indexOf(failing) + 1], "messageBox SHUTDOWN ERROR");
-        for (const char* step : {"releaseCurrent", "deleteContext", "releaseDrawable",
-                                 "destroyWindow", "unregisterWindowClass"}) {
-            EXPECT_EQ(fake_platform::countCalls(step), 1) << step;
-        }
+        // Every release ran.
+        EXPECT_EQ(fake_platform::countCalls("destroyWindow"), 1);
+        EXPECT_EQ(fake_platform::countCalls("unregisterWindowClass"), 1);
         EXPECT_EQ(shell.window, nullptr);
-        EXPECT_EQ(shell.drawable, nullptr);
-        EXPECT_EQ(shell.context, nullptr);
     }
+    // Several failures: each says so, in the order the releases run.
+    SetUp();
+    ASSERT_TRUE(createWindow("DERIVAR", 800, 600, 32, false));
+    fake().failing = {"destroyWindow", "releaseCurrent", "unregisterWindowClass"};
+    killWindow();
+    ASSERT_EQ(fake().boxes.size(), 3u);
+    EXPECT_EQ(fake().boxes[0].text, "Release Of DC And RC Failed.");
+    EXPECT_EQ(fake().boxes[1].text, "Could Not Release hWnd.");
+    EXPECT_EQ(fake().boxes[2].text, "Could Not Unregister Class.");
 }
 
 TEST_F(WindowTest, TheWindowAsksForTheEmbeddedIcon) {

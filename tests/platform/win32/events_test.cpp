@@ -1,7 +1,7 @@
 // The Win32 window, its procedure and the message loop, on a real hidden
-// window: messages become the platform's events in order, the quit message
-// comes after them, timers tick, and the window has the requested client
-// size, styles and icons.
+// window with its GL context: messages become the platform's events in
+// order, the quit message comes after them, timers tick, and the window has
+// the requested client size, styles and icons.
 #include "platform/events.h"
 #include "platform/video.h"
 
@@ -34,13 +34,15 @@ class Win32Window : public ::testing::Test {
         if (iconPixels != nullptr) {
             request.icon = {iconPixels->data(), 2, 2};
         }
-        window = platform::createWindow(request);
+        platform::WindowStep failed = platform::WindowStep::None;
+        window = platform::createWindow(request, failed);
         ASSERT_NE(window, nullptr);
+        EXPECT_EQ(failed, platform::WindowStep::None) << "a GL step failed";
         drain();
     }
     void TearDown() override {
         if (window != nullptr) {
-            EXPECT_TRUE(platform::destroyWindow(window));
+            EXPECT_EQ(platform::destroyWindow(window), 0u) << "a release failed";
             drain();
         }
         EXPECT_TRUE(platform::unregisterWindowClass());
