@@ -217,7 +217,7 @@ helper_pids() {
     local pid
     echo "$XVFB_PID"
     for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-        [ "$pid" != "$GAME_PID" ] || continue
+        [ "$pid" != "$GAME_PID" ] && [ "$pid" != "$XVFB_PID" ] || continue
         { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
             echo "$pid"
     done
