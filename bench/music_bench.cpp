@@ -14,7 +14,8 @@
 // channels with the same fetch (double accumulator and step, volume shift,
 // running sums) and nothing else: no sequencer, no overlay, no routing.
 #include "assets/resources.h"
-#include "tools/song/song_tool.h"
+#include "music/sequencer.h"
+#include "music/song_render.h"
 #include "tools/songc/song_compiler.h"
 
 #include <algorithm>

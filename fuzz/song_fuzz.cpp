@@ -5,6 +5,7 @@
 // image exactly as the first one left it. The description `derivar-song
 // info` prints is made for every module that loads.
 #include "music/song_module.h"
+#include "music/song_render.h"
 #include "tools/song/song_tool.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "fuzz/song_source_check.h"
 
 #include "music/song_module.h"
-#include "tools/song/song_tool.h"
+#include "music/song_render.h"
 #include "tools/songc/song_compiler.h"
 
 #include <cstdint>

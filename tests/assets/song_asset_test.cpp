@@ -4,7 +4,8 @@
 // never wraps the 8-bit output.
 #include "assets/resources.h"
 #include "music/song_module.h"
-#include "tools/song/song_tool.h"
+#include "music/sequencer.h"
+#include "music/song_render.h"
 #include "tools/songc/song_compiler.h"
 
 #include <gtest/gtest.h>

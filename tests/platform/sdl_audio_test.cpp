@@ -3,9 +3,9 @@
 // open on, the play cursor going round, lock regions, underrun counting, and
 // the player thread streaming a song byte for byte as the offline renderer
 // makes it.
+#include "music/song_render.h"
 #include "platform/audio_device.h"
 #include "player/tune_player.h"
-#include "tools/song/song_tool.h"
 
 #include "tests/player/eventually.h"
 #include "tests/player/test_song.h"

@@ -2,9 +2,9 @@
 // non-blocking step driven by hand, the worker streaming the same bytes as
 // the offline render, and stop ending the worker promptly even when the
 // device never plays.
+#include "music/song_render.h"
 #include "platform/fake/fake_audio.h"
 #include "player/tune_player.h"
-#include "tools/song/song_tool.h"
 
 #include "tests/player/eventually.h"
 #include "tests/player/test_song.h"

@@ -4,6 +4,7 @@
 // writes exactly the bytes Mixer::mixChunk submits, one tick then one chunk
 // at a time as the music worker does; OUT ending in ".wav" gets a WAV header.
 #include "assets/resources.h"
+#include "music/song_render.h"
 #include "tools/common/cli.h"
 #include "tools/common/numbers.h"
 #include "tools/common/quote.h"

@@ -1,8 +1,9 @@
 // Replays the fuzz corpus (fuzz/corpus/) through load and render with the
 // normal compiler, so the inputs the fuzzer found interesting run in every
 // build, the sanitizer build included.
+#include "music/song_module.h"
+#include "music/song_render.h"
 #include "test_paths.h"
-#include "tools/song/song_tool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // The golden render: the fixture song (every row effect and every synth
 // modulator) compiled and rendered through the player's tick-then-mix loop,
 // compared with the committed SHA-256 of its bytes.
+#include "music/sequencer.h"
+#include "music/song_render.h"
 #include "sha256.h"
 #include "test_paths.h"
-#include "tools/song/song_tool.h"
 #include "tools/songc/song_compiler.h"
 
 #include <gtest/gtest.h>

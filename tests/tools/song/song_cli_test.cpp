@@ -1,8 +1,8 @@
 // derivar-song run as a program: info, render sizes and WAV headers, export,
 // and the exit statuses for bad modules and files (1) and bad usage (2).
 #include "assets/resources.h"
+#include "music/song_render.h"
 #include "test_paths.h"
-#include "tools/song/song_tool.h"
 #include "tools/songc/song_compiler.h"
 
 #include "tests/tools/common/command_line.h"

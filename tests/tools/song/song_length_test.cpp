@@ -1,7 +1,7 @@
 // The song length of `derivar-song info`: rows at the running speed, jumps
 // taken at the end of the pattern, stopping where the song repeats; and that
 // the real sequencer, effects and all, is where the length says it is.
-#include "tools/song/song_tool.h"
+#include "music/sequencer.h"
 #include "tools/songc/song_compiler.h"
 
 #include <gtest/gtest.h>
