@@ -1,12 +1,10 @@
 #include "app/options.h"
 
-#include "derivar_version.h"
-#include "game/replay_format.h"
+#include "base/command_line.h"
+#include "base/numbers.h"
+#include "base/quote.h"
 
-#include <getopt.h>
-
-#include <cerrno>
-#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -40,114 +38,82 @@ constexpr const char* kHelp =
     "window on, the replay cannot be read or the recording cannot be written,\n"
     "2 for a bad command line.\n";
 
-enum OptionId { kWindowed = 256, kFullscreen, kNoMusic, kVersion, kSeed, kRecord, kReplay };
+enum OptionId { kWindowed = base::kLongOnly, kFullscreen, kNoMusic, kSeed, kRecord, kReplay };
 
-const option kOptions[] = {
-    {"windowed", no_argument, nullptr, kWindowed},
-    {"fullscreen", no_argument, nullptr, kFullscreen},
-    {"no-music", no_argument, nullptr, kNoMusic},
-    {"seed", required_argument, nullptr, kSeed},
-    {"record", required_argument, nullptr, kRecord},
-    {"replay", required_argument, nullptr, kReplay},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
-};
-
-ParsedOptions usageError(std::FILE* err, const char* problem, const char* argument) {
-    std::fprintf(err, "%s: %s '%s'\nTry '%s --help' for more information.\n", kProgram, problem,
-                 argument, kProgram);
-    return {GameOptions{}, false, 2};
+// Parsing ends here without playing: help or version printed (status 0, or
+// 1 when standard output could not take it), or a bad command line (2).
+ParsedOptions stop(int status) {
+    return {GameOptions{}, false, status};
 }
-
-ParsedOptions finished(std::FILE* out, std::FILE* err, const char* text) {
-    std::fputs(text, out);
-    // A text that could not be written is not a success.
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-        std::fprintf(err, "%s: cannot write to standard output: %s\n", kProgram,
-                     std::strerror(errno));
-        return {GameOptions{}, false, 1};
-    }
-    return {GameOptions{}, false, 0};
-}
-
-// Whichever of the two comes second is the one refused.
-constexpr const char* kSeedWithReplay =
-    "--seed and --replay exclude each other (the replay holds its seed), got";
 
 } // namespace
 
 ParsedOptions parseGameOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
     ParsedOptions parsed;
-    // getopt keeps its place in globals: start over on every call, and let
-    // this function word the errors itself.
-    optind = 0;
-    opterr = 0;
-    for (;;) {
-        // Where the option that getopt_long is about to read sits, to name it
-        // whole when it is refused.
-        const int at = optind == 0 ? 1 : optind;
-        const int id = getopt_long(argc, argv, "+:h", kOptions, nullptr);
-        if (id == -1) {
-            break;
-        }
-        switch (id) {
+    GameOptions& options = parsed.options;
+    bool windowed = false;
+    bool fullscreen = false;
+    base::Parser args({kProgram, kProgram, kHelp, out, err}, argc, argv,
+                      {{kWindowed, "windowed", false},
+                       {kFullscreen, "fullscreen", false},
+                       {kNoMusic, "no-music", false},
+                       {kSeed, "seed", true},
+                       {kRecord, "record", true},
+                       {kReplay, "replay", true}},
+                      true);
+    for (int key; (key = args.next()) != base::Parser::kEnd;) {
+        switch (key) {
         case kWindowed:
-        case kFullscreen: {
-            const StartMode mode = id == kWindowed ? StartMode::Windowed : StartMode::Fullscreen;
-            if (parsed.options.start != StartMode::Ask && parsed.options.start != mode) {
-                return usageError(err, "--windowed and --fullscreen exclude each other, got",
-                                  argv[at]);
-            }
-            parsed.options.start = mode;
+            windowed = true;
             break;
-        }
+        case kFullscreen:
+            fullscreen = true;
+            break;
         case kNoMusic:
-            parsed.options.music = false;
+            options.music = false;
             break;
         case kSeed: {
-            const std::optional<std::uint64_t> seed = readDecimal(optarg, UINT32_MAX);
-            if (!seed) {
-                return usageError(err, "--seed must be a whole number 0..4294967295, not", optarg);
+            const base::Number<std::int64_t> seed = base::readInteger(args.value(), 0, UINT32_MAX);
+            if (!seed.ok()) {
+                return stop(args.usageError("--seed " + seed.error));
             }
-            if (!parsed.options.replayPath.empty()) {
-                return usageError(err, kSeedWithReplay, argv[at]);
-            }
-            parsed.options.seed = static_cast<std::uint32_t>(*seed);
+            options.seed = static_cast<std::uint32_t>(seed.value);
             break;
         }
         case kRecord:
         case kReplay: {
-            const bool record = id == kRecord;
-            if (*optarg == '\0') {
-                return usageError(err, "a file name must follow", argv[at]);
+            const char* name = key == kRecord ? "--record" : "--replay";
+            if (*args.value() == '\0') {
+                return stop(args.usageError(std::string(name) + " needs a file name"));
             }
-            if (!(record ? parsed.options.replayPath : parsed.options.recordPath).empty()) {
-                return usageError(err, "--record and --replay exclude each other, got", argv[at]);
-            }
-            if (!record && parsed.options.seed) {
-                return usageError(err, kSeedWithReplay, argv[at]);
-            }
-            (record ? parsed.options.recordPath : parsed.options.replayPath) = optarg;
+            (key == kRecord ? options.recordPath : options.replayPath) = args.value();
             break;
         }
-        case ':':
-            return usageError(err, "a value must follow", argv[at]);
-        case 'h':
-            return finished(out, err, kHelp);
-        case kVersion: {
-            static char line[64];
-            std::snprintf(line, sizeof line, "%s %s\n", kProgram, kDerivarVersion);
-            return finished(out, err, line);
-        }
         default:
-            // An unknown option, or a value given to one that takes none
-            // ("--windowed=1"): either way the argument is not understood.
-            return usageError(err, "unknown option", at < argc ? argv[at] : "?");
+            // Help, version or a usage error: what was printed must reach
+            // standard output.
+            return stop(base::finishOutput(kProgram, args.status(), out, err));
         }
     }
-    if (optind < argc) {
-        return usageError(err, "unexpected argument", argv[optind]);
+    const std::vector<std::string> operands = args.operands();
+    if (!operands.empty()) {
+        return stop(args.usageError("unexpected argument " + base::quoted(operands.front())));
     }
+    if (windowed && fullscreen) {
+        return stop(args.usageError("--windowed cannot be used with --fullscreen"));
+    }
+    if (!options.replayPath.empty()) {
+        // The replay holds the seed; a session is recorded or played back.
+        if (options.seed) {
+            return stop(
+                args.usageError("--seed cannot be used with --replay (the replay holds it)"));
+        }
+        if (!options.recordPath.empty()) {
+            return stop(args.usageError("--record cannot be used with --replay"));
+        }
+    }
+    options.start = windowed     ? StartMode::Windowed
+                    : fullscreen ? StartMode::Fullscreen
+                                 : StartMode::Ask;
     return parsed;
 }

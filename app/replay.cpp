@@ -1,6 +1,6 @@
 #include "app/replay.h"
 
-#include <sys/stat.h>
+#include "base/file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,43 +13,6 @@ constexpr std::size_t kRecordBuffer = std::size_t(64) << 10;
 
 std::string reason(int error) {
     return std::strerror(error);
-}
-
-// Reads the whole file at `path`, refusing anything past `limit` bytes
-// without holding more than one chunk beyond it.
-bool readWholeFile(const std::string& path, std::size_t limit, std::string& text,
-                   std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        const int openError = errno;
-        // Where a directory cannot even be opened (Windows: "Permission
-        // denied"), say what the failed read says elsewhere.
-        struct stat st;
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            error = "cannot read '" + path + "': " + reason(EISDIR);
-        else
-            error = "cannot open '" + path + "': " + reason(openError);
-        return false;
-    }
-    char chunk[1 << 14];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        text.append(chunk, got);
-        if (text.size() > limit) {
-            std::fclose(file);
-            error =
-                "cannot read '" + path + "': larger than " + std::to_string(limit >> 20) + " MiB";
-            return false;
-        }
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read '" + path + "': " + reason(readError);
-        return false;
-    }
-    return true;
 }
 
 std::string frameAndScore(const ReplayEnd& end) {
@@ -134,7 +97,7 @@ std::string ReplayRecorder::summary() const {
 
 bool ReplayPlayer::load(const std::string& path, std::string& error) {
     std::string text;
-    if (!readWholeFile(path, kMaxReplayBytes, text, error) ||
+    if (!base::readFile(path, text, error, kMaxReplayBytes) ||
         !readReplay(text, path, replay_, error)) {
         state_ = State::Empty;
         return false;

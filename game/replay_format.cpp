@@ -1,112 +1,25 @@
 #include "game/replay_format.h"
 
-#include <cstdio>
+#include "base/numbers.h"
+#include "base/quote.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
+using base::quoted;
+
+// A whole number of decimal digits only (no sign, no blanks, leading zeros
+// allowed) that is at most `max`; nothing for anything else.
+std::optional<std::uint64_t> readDecimal(std::string_view text, std::int64_t max) {
+    const base::Number<std::int64_t> n = base::readInteger(text, 0, max);
+    if (!n.ok()) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(n.value);
 }
-
-// The file's text in a message: quoted, at most 40 characters, and every
-// byte that could upset a terminal (controls, non-ASCII, the backslash)
-// written as \xHH, so a binary or huge line stays one short printable line.
-std::string quoted(std::string_view text) {
-    constexpr std::size_t kShown = 40;
-    std::string out = "'";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i == kShown) {
-            out += "...";
-            break;
-        }
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c >= 0x7F || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "'";
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// A key by name, or a virtual-key code in hexadecimal after 0x, 0X or $.
-// Codes are hexadecimal only, as the key script reads them, so "25" is
-// refused rather than taken for 0x19.
-bool parseKey(std::string_view text, std::uint8_t& vk, std::string& problem) {
-    if (const std::optional<std::uint8_t> named = keyFromName(text)) {
-        vk = *named;
-        return true;
-    }
-    std::string_view digits;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-        digits = text.substr(2);
-    } else if (text.starts_with("$")) {
-        digits = text.substr(1);
-    } else if (text.front() >= '0' && text.front() <= '9') {
-        problem = "key code must be hexadecimal, such as 0x25, not " + quoted(text);
-        return false;
-    } else {
-        problem = "unknown key " + quoted(text) +
-                  " (left, right, up, down, esc, f1, f12 or a code such as 0x25)";
-        return false;
-    }
-    unsigned value = 0;
-    for (char c : digits) {
-        const int digit = hexValue(c);
-        value = digit < 0 ? 0x100 : value * 16 + static_cast<unsigned>(digit);
-        if (value > 0xFF) {
-            break;
-        }
-    }
-    if (digits.empty() || value > 0xFF) {
-        problem = "key code must be 0x00..0xff, not " + quoted(text);
-        return false;
-    }
-    vk = static_cast<std::uint8_t>(value);
-    return true;
-}
-
-// Hands out the text's lines one by one, without their newlines, and counts
-// them.
-class LineReader {
-  public:
-    explicit LineReader(std::string_view text) : text_(text) {}
-
-    bool next(std::string_view& line) {
-        if (at_ >= text_.size()) {
-            return false;
-        }
-        std::size_t end = text_.find('\n', at_);
-        if (end == std::string_view::npos) {
-            end = text_.size();
-        }
-        line = text_.substr(at_, end - at_);
-        at_ = end + 1;
-        ++number_;
-        return true;
-    }
-    std::uint64_t number() const { return number_; }
-
-  private:
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::uint64_t number_ = 0;
-};
 
 // What the reader is given, read and tells: one replay being read.
 class ReplayReader {
@@ -129,7 +42,7 @@ class ReplayReader {
                 continue;
             }
             if (words.word[0].front() != '#') {
-                if (!readKeyLine(line, words)) {
+                if (!addKeyLine(line, words)) {
                     return false;
                 }
                 continue;
@@ -162,7 +75,8 @@ class ReplayReader {
             return fail(1, "not a replay: the first line must be '# derivar replay 1', not " +
                                quoted(line));
         }
-        const std::optional<std::uint64_t> version = readDecimal(words.word[3], UINT64_MAX);
+        const std::optional<std::uint64_t> version =
+            readDecimal(words.word[3], std::numeric_limits<std::int64_t>::max());
         if (!version || *version == 0) {
             return fail(1, "unknown replay format version " + quoted(words.word[3]) +
                                " (this program reads version 1)");
@@ -191,33 +105,14 @@ class ReplayReader {
         return true;
     }
 
-    bool readKeyLine(std::string_view line, const Words& words) {
-        const std::uint64_t at = lines_.number();
-        if (words.count != 3) {
-            return fail(at, "expected 'FRAME KEY STATE', got " + quoted(line));
-        }
+    bool addKeyLine(std::string_view line, const Words& words) {
         KeyEvent event{};
-        const std::optional<std::uint64_t> frame = readDecimal(words.word[0], kMaxKeyFrame);
-        if (!frame || *frame == 0) {
-            return fail(at, "frame must be 1.." + std::to_string(kMaxKeyFrame) + ", not " +
-                                quoted(words.word[0]));
-        }
-        event.frame = *frame;
-        if (event.frame < lastFrame_) {
-            return fail(at, "frame " + std::to_string(event.frame) + " comes after frame " +
-                                std::to_string(lastFrame_));
-        }
         std::string problem;
-        if (!parseKey(words.word[1], event.vk, problem)) {
-            return fail(at, problem);
-        }
-        if (words.word[2] == "down" || words.word[2] == "up") {
-            event.down = words.word[2] == "down";
-        } else {
-            return fail(at, "key state must be 'down' or 'up', got " + quoted(words.word[2]));
+        if (!::readKeyLine(line, words, lastFrame_, event, problem)) {
+            return fail(lines_.number(), problem);
         }
         lastFrame_ = event.frame;
-        lastFrameLine_ = at;
+        lastFrameLine_ = lines_.number();
         replay_.events.push_back(event);
         return true;
     }
@@ -230,7 +125,8 @@ class ReplayReader {
             return fail(at, "expected '# end frame N score S board CELLS', got " + quoted(line));
         }
         ReplayEnd& end = replay_.end;
-        const std::optional<std::uint64_t> frame = readDecimal(words.word[3], kMaxKeyFrame - 1);
+        const std::optional<std::uint64_t> frame =
+            readDecimal(words.word[3], std::int64_t(kMaxKeyFrame - 1));
         if (!frame) {
             return fail(at, "end frame must be 0.." + std::to_string(kMaxKeyFrame - 1) + ", not " +
                                 quoted(words.word[3]));
@@ -285,59 +181,9 @@ class ReplayReader {
 
 } // namespace
 
-Words splitWords(std::string_view line) {
-    Words words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i])) {
-            ++i;
-        }
-        if (i == line.size()) {
-            break;
-        }
-        std::size_t end = i;
-        while (end < line.size() && !isBlank(line[end])) {
-            ++end;
-        }
-        if (words.count < Words::kMaxWords) {
-            words.word[words.count] = line.substr(i, end - i);
-        }
-        ++words.count;
-        i = end;
-    }
-    return words;
-}
-
-std::optional<std::uint8_t> keyFromName(std::string_view name) {
-    for (const NamedKey& key : kNamedKeys) {
-        if (key.name == name) {
-            return key.vk;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string replayHeader(std::uint32_t seed) {
     return "# derivar replay " + std::to_string(kReplayFormatVersion) + "\n# seed " +
            std::to_string(seed) + "\n";
-}
-
-std::string keyLine(const KeyEvent& event) {
-    std::string line = std::to_string(event.frame) + " ";
-    std::string_view name;
-    for (const NamedKey& key : kNamedKeys) {
-        if (key.vk == event.vk) {
-            name = key.name;
-        }
-    }
-    if (name.empty()) {
-        char code[8];
-        std::snprintf(code, sizeof code, "0x%02x", event.vk);
-        line += code;
-    } else {
-        line += name;
-    }
-    return line + (event.down ? " down\n" : " up\n");
 }
 
 std::string endLine(const ReplayEnd& end) {
@@ -354,14 +200,6 @@ std::string endLine(const ReplayEnd& end) {
 bool readReplay(std::string_view text, const std::string& name, Replay& replay,
                 std::string& error) {
     return ReplayReader(text, name, replay, error).read();
-}
-
-std::size_t applyKeyEvents(const std::vector<KeyEvent>& events, std::size_t next,
-                           std::uint64_t frame) {
-    for (; next < events.size() && events[next].frame <= frame; ++next) {
-        KeyState[events[next].vk] = events[next].down ? 1 : 0;
-    }
-    return next;
 }
 
 ReplayEnd currentEnd(std::uint64_t frame) {
@@ -388,22 +226,4 @@ std::string endDifference(const ReplayEnd& recorded, const ReplayEnd& replayed) 
         }
     }
     return {};
-}
-
-std::optional<std::uint64_t> readDecimal(std::string_view text, std::uint64_t max) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (digit > max || value > (max - digit) / 10) {
-            return std::nullopt;
-        }
-        value = value * 10 + digit;
-    }
-    return value;
 }

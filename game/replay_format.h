@@ -11,14 +11,12 @@
 //   # end frame 4123 score 57 board 000...000
 //
 // Line 1 names the format and its version, line 2 the seed (0..4294967295).
-// Then come key-script lines, "FRAME KEY STATE": FRAME is the number of the
-// frame that first read the change (frames count from 1 and never decrease),
-// KEY a name (left, right, up, down, esc, f1, f12) or a virtual-key code in
-// hexadecimal (0x41 or $41), STATE down or up. Several changes stamped with
-// one frame are applied in file order before that frame. The last line gives
-// the frame count at exit (keys handled after the last frame carry the next
-// number), the score and the board: 220 digits 0-7, one per cell in the
-// board's byte order (column by column from the left, each from the top).
+// Then come key lines, "FRAME KEY STATE", read as a key script reads them
+// (key_script.h): FRAME is the number of the frame that first read the
+// change. The last line gives the frame count at exit (keys handled after the
+// last frame carry the next number), the score and the board: 220 digits 0-7,
+// one per cell in the board's byte order (column by column from the left,
+// each from the top).
 // Other lines starting with '#' are comments; blank lines are skipped.
 //
 // The header and the end line are comments to a key script, so a replay is
@@ -29,29 +27,16 @@
 #pragma once
 
 #include "game/game.h"
+#include "game/key_script.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One key change, applied to KeyState before the game session's step of
-// frame `frame`.
-struct KeyEvent {
-    std::uint64_t frame; // 1-based
-    std::uint8_t vk;     // virtual-key code
-    bool down;
-};
-
 // The version this program writes and the newest it reads.
 inline constexpr std::uint64_t kReplayFormatVersion = 1;
-
-// The largest frame a key change may carry: about 173 days of play at one
-// frame per 15 ms. A recording's end frame is at most one less, so that the
-// keys handled after its last frame still fit.
-inline constexpr std::uint64_t kMaxKeyFrame = 1'000'000'000;
 
 // The largest replay read: 8 MiB is about half a million key lines, hours
 // of the busiest play.
@@ -68,37 +53,12 @@ struct ReplayEnd {
 struct Replay {
     std::uint32_t seed = 0;
     std::vector<KeyEvent> events; // in file order, frames never decreasing
-    ReplayEnd end;
-    std::uint64_t endLine = 0; // line number of the end line, for messages
+    ReplayEnd end;                // its frame at most kMaxKeyFrame - 1, so the keys after it fit
+    std::uint64_t endLine = 0;    // line number of the end line, for messages
 };
-
-// The keys that have names in key lines; every other code is written in
-// hexadecimal.
-struct NamedKey {
-    std::string_view name;
-    std::uint8_t vk;
-};
-inline constexpr NamedKey kNamedKeys[] = {
-    {"left", kVkLeft},  {"right", kVkRight}, {"up", kVkUp},   {"down", kVkDown},
-    {"esc", kVkEscape}, {"f1", kVkF1},       {"f12", kVkF12},
-};
-// The code of a named key, or nothing.
-std::optional<std::uint8_t> keyFromName(std::string_view name);
-
-// The words of a key-script or replay line, split at blanks (spaces, tabs, a
-// carriage return). At most kMaxWords are kept; `count` goes on counting past
-// that, so "too many words" is still seen.
-struct Words {
-    static constexpr int kMaxWords = 8;
-    std::string_view word[kMaxWords];
-    int count = 0;
-};
-Words splitWords(std::string_view line);
 
 // The two header lines, newline included.
 std::string replayHeader(std::uint32_t seed);
-// One key line as the recorder writes it: "40 left down\n", "41 0x41 up\n".
-std::string keyLine(const KeyEvent& event);
 // The end line, newline included.
 std::string endLine(const ReplayEnd& end);
 
@@ -111,20 +71,9 @@ std::string endLine(const ReplayEnd& end);
 // only meaningful when it returns true.
 bool readReplay(std::string_view text, const std::string& name, Replay& replay, std::string& error);
 
-// Applies the key changes stamped with `frame` to KeyState, in order,
-// starting at events[next] (events before it are taken as applied); returns
-// the index of the first change left for a later frame.
-std::size_t applyKeyEvents(const std::vector<KeyEvent>& events, std::size_t next,
-                           std::uint64_t frame);
-
 // The game's state now, as an end line records it after `frame` frames.
 ReplayEnd currentEnd(std::uint64_t frame);
 // The first difference between a recorded end and a replayed one, in the
 // order frame, score, board cells (in byte order); empty when equal. Reads
 // "score 55, the recording says 57".
 std::string endDifference(const ReplayEnd& recorded, const ReplayEnd& replayed);
-
-// A whole number written in decimal digits only (no sign, no blanks, leading
-// zeros allowed) that is at most `max`; nothing for anything else. Reads
-// numbers the user wrote without ever overflowing.
-std::optional<std::uint64_t> readDecimal(std::string_view text, std::uint64_t max);

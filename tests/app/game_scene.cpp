@@ -1,8 +1,8 @@
 #include "game_scene.h"
 
 #include "app/hooks.h"
+#include "game/frame_line.h"
 #include "render/scene.h"
-#include "tools/sim/sim.h"
 
 int sceneFramesDrawn = 0;
 int scenePausedFramesDrawn = 0;

@@ -132,65 +132,55 @@ TEST(GameOptionsTest, HelpAndVersionPrintToStdoutAndStop) {
 
 struct BadCase {
     std::vector<std::string> args;
-    const char* named; // the argument the error line must quote
+    const char* problem; // the first line after "derivar: ", or null when accepted
 };
 
-TEST(GameOptionsTest, BadArgumentsAreNamedWithAHintAndExitTwo) {
+TEST(GameOptionsTest, BadArgumentsAreOneLineWithAHintAndExitTwo) {
     const BadCase cases[] = {
         // clang-format off
-        {{"--fast"},                     "'--fast'"},
-        {{"-x"},                         "'-x'"},
-        {{"level3"},                     "'level3'"},
-        {{"--windowed", "extra"},        "'extra'"},
-        {{"--windowed=yes"},             "'--windowed=yes'"},
-        {{"--windowed", "--fullscreen"}, "'--fullscreen'"},
-        {{"--seed", "-1"},               "'-1'"},
-        {{"--seed", "+1"},               "'+1'"},
-        {{"--seed=4294967296"},          "'4294967296'"},
-        {{"--seed", "99999999999999999999999"}, "'99999999999999999999999'"},
-        {{"--seed", "0x10"},             "'0x10'"},
-        {{"--seed", "12 "},              "'12 '"},
-        {{"--seed="},                    "''"},
-        {{"--seed"},                     "'--seed'"},
-        {{"--record"},                   "'--record'"},
-        {{"--record", ""},               "'--record'"},
-        {{"--replay="},                  "'--replay='"},
-        {{"--record", "a", "--replay", "b"}, "'--replay'"},
-        {{"--replay", "b", "--record=a"},    "'--record=a'"},
-        {{"--seed", "5", "--replay", "b"},   "'--replay'"},
-        {{"--replay", "b", "--seed", "5"},   "'--seed'"},
+        {{"--fast"},                     "unknown option '--fast'"},
+        {{"-x"},                         "unknown option '-x'"},
+        {{"--re", "x"},                  "option '--re' is ambiguous"},
+        {{"level3"},                     "unexpected argument 'level3'"},
+        {{"level3", "--help"},           "unexpected argument 'level3'"},
+        {{"--windowed", "extra"},        "unexpected argument 'extra'"},
+        {{"--windowed=yes"},             "--windowed takes no value"},
+        {{"--windowed", "--fullscreen"}, "--windowed cannot be used with --fullscreen"},
+        {{"--fullscreen", "--windowed"}, "--windowed cannot be used with --fullscreen"},
+        {{"--seed", "-1"},               "--seed must be 0..4294967295 without a sign, not '-1'"},
+        {{"--seed", "+1"},               "--seed must be 0..4294967295 without a sign, not '+1'"},
+        {{"--seed=4294967296"},          "--seed must be 0..4294967295, not 4294967296"},
+        {{"--seed", "99999999999999999999999"},
+                                         "--seed must be 0..4294967295, not 99999999999999999999999"},
+        {{"--seed", "0x10"},             "--seed must be a decimal number, not '0x10'"},
+        {{"--seed", "12 "},              "--seed must be a number, not '12 '"},
+        {{"--seed="},                    "--seed must be a number, not empty text"},
+        {{"--seed"},                     "--seed needs a value"},
+        {{"--record"},                   "--record needs a value"},
+        {{"--record", ""},               "--record needs a file name"},
+        {{"--replay="},                  "--replay needs a file name"},
+        {{"--record", "a", "--replay", "b"}, "--record cannot be used with --replay"},
+        {{"--replay", "b", "--record=a"},    "--record cannot be used with --replay"},
+        {{"--seed", "5", "--replay", "b"},   "--seed cannot be used with --replay (the replay holds it)"},
+        {{"--replay", "b", "--seed", "5"},   "--seed cannot be used with --replay (the replay holds it)"},
         {{"--"},                         nullptr}, // accepted: ends the options
-        {{"--", "--help"},               "'--help'"}, // after "--" it is an argument
+        {{"--", "--help"},               "unexpected argument '--help'"}, // after "--" it is an argument
         // clang-format on
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         Outcome run = parse(c.args);
-        if (c.named == nullptr) {
+        if (c.problem == nullptr) {
             EXPECT_TRUE(run.parsed.run);
+            EXPECT_EQ(run.err, "");
             continue;
         }
         EXPECT_FALSE(run.parsed.run);
         EXPECT_EQ(run.parsed.exitCode, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind("derivar: ", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("Try 'derivar --help'"), std::string::npos) << run.err;
-        // One line for the problem, one for the hint.
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
-    }
-}
-
-TEST(GameOptionsTest, RefusalsSayWhatIsAllowed) {
-    const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{"--seed", "-1"}, "derivar: --seed must be a whole number 0..4294967295, not '-1'"},
-        {{"--seed", "5", "--replay", "b"}, "exclude each other (the replay holds its seed)"},
-        {{"--record", "a", "--replay", "b"}, "--record and --replay exclude each other"},
-        {{"--replay"}, "a value must follow '--replay'"},
-    };
-    for (const auto& [args, message] : cases) {
-        SCOPED_TRACE(testing::PrintToString(args));
-        EXPECT_NE(parse(args).err.find(message), std::string::npos) << parse(args).err;
+        // The same two lines as every tool's usage errors.
+        EXPECT_EQ(run.err, std::string("derivar: ") + c.problem +
+                               "\nTry 'derivar --help' for more information.\n");
     }
 }
 
@@ -204,8 +194,7 @@ TEST(GameOptionsTest, HelpThatCannotBeWrittenFails) {
     std::fclose(full);
     EXPECT_FALSE(parsed.run);
     EXPECT_EQ(parsed.exitCode, 1);
-    const std::string said = readAll(err);
-    EXPECT_NE(said.find("cannot write"), std::string::npos) << said;
+    EXPECT_EQ(readAll(err), "derivar: cannot write standard output: No space left on device\n");
 }
 
 } // namespace

@@ -3,11 +3,9 @@
 // of every malformed file with a message naming its line, and the end-state
 // comparison.
 #include "game/replay_format.h"
-#include "tools/sim/sim.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,8 +92,7 @@ TEST(ReplayFormat, WhatTheRecorderWritesReadsBackAsAReplayAndAsAKeyScript) {
     EXPECT_EQ(replay.end, end);
     ASSERT_EQ(replay.events.size(), events.size());
     std::vector<KeyEvent> fromScript;
-    std::istringstream script(text);
-    ASSERT_TRUE(parseKeyScript(script, "r", fromScript, error)) << error;
+    ASSERT_TRUE(readKeyScript(text, "r", fromScript, error)) << error;
     ASSERT_EQ(fromScript.size(), events.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
         for (const KeyEvent& got : {replay.events[i], fromScript[i]}) {
@@ -140,17 +137,18 @@ TEST(ReplayFormat, MalformedReplaysAreRefusedNamingTheLine) {
          "r:4: the header comes once, on lines 1 and 2, not '# seed 8'"},
         {"unsorted frames", replayText("9 f1 down\n9 f1 up\n5 left down\n"),
          "r:5: frame 5 comes after frame 9"},
-        {"frame 0", replayText("0 f1 down\n"), "r:3: frame must be 1..1000000000, not '0'"},
-        {"signed frame", replayText("+3 f1 down\n"), "r:3: frame must be 1..1000000000, not '+3'"},
+        {"frame 0", replayText("0 f1 down\n"), "r:3: frame must be 1..1000000000, not 0"},
+        {"signed frame", replayText("+3 f1 down\n"),
+         "r:3: frame must be 1..1000000000 without a sign, not '+3'"},
         {"unknown key", replayText("3 space down\n"),
          "r:3: unknown key 'space' (left, right, up, down, esc, f1, f12 or a code such as 0x25)"},
         {"key name in capitals", replayText("3 F1 down\n"), "r:3: unknown key 'F1'"},
         {"decimal key code", replayText("3 25 down\n"),
          "r:3: key code must be hexadecimal, such as 0x25, not '25'"},
         {"key code too large", replayText("3 0x100 down\n"),
-         "r:3: key code must be 0x00..0xff, not '0x100'"},
+         "r:3: key code must be 0..255, not 0x100"},
         {"key code with no digits", replayText("3 0x down\n"),
-         "r:3: key code must be 0x00..0xff, not '0x'"},
+         "r:3: key code must be a number, not '0x'"},
         {"bad key state", replayText("3 f1 pressed\n"),
          "r:3: key state must be 'down' or 'up', got 'pressed'"},
         {"line cut in its state", replayText("3 f1 down\n4 left do\n"),
@@ -160,7 +158,9 @@ TEST(ReplayFormat, MalformedReplaysAreRefusedNamingTheLine) {
         {"long binary word", replayText("3 " + longWord + "\x1b[2J down\n"),
          "r:3: unknown key '" + longWord.substr(0, 40) + "...' ("},
         {"control bytes", replayText("3 f1 d\x01\\\n"),
-         "r:3: key state must be 'down' or 'up', got 'd\\x01\\x5C'"},
+         "r:3: key state must be 'down' or 'up', got 'd\\x01\\\\'"},
+        {"text that is not ASCII", replayText("3 f1 d\xC3\xA9j\xC3\n"),
+         "r:3: key state must be 'down' or 'up', got 'd\xC3\xA9j\\xC3'"},
         {"no end line", replayText("3 f1 down\n4 f1 up\n", ""),
          "r:5: no end line: the recording was cut short"},
         {"end line cut in its board", replayText("", "# end frame 50 score 3 board 0000"),
@@ -262,32 +262,6 @@ TEST(ReplayFormat, EndDifferenceNamesTheFirstDifference) {
         c.change(replayed);
         EXPECT_EQ(endDifference(recorded, replayed), c.difference) << c.what;
     }
-}
-
-TEST(ReplayFormat, ReadDecimalTakesDigitsOnlyUpToTheLimit) {
-    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
-        {"0", 0},
-        {"007", 7},
-        {"4294967295", 4294967295u},
-        {"4294967296", std::nullopt},
-        {"18446744073709551616", std::nullopt}, // 2^64: no wrap to 0
-        {"99999999999999999999999", std::nullopt},
-        {"", std::nullopt},
-        {"+1", std::nullopt},
-        {"-1", std::nullopt},
-        {" 1", std::nullopt},
-        {"1 ", std::nullopt},
-        {"0x10", std::nullopt},
-        {"1e3", std::nullopt},
-        {"1.0", std::nullopt},
-    };
-    for (const auto& [text, value] : cases) {
-        EXPECT_EQ(readDecimal(text, UINT32_MAX), value) << "'" << text << "'";
-    }
-    // A limit below a single digit.
-    EXPECT_EQ(readDecimal("5", 3), std::nullopt);
-    EXPECT_EQ(readDecimal("3", 3), 3u);
-    EXPECT_EQ(readDecimal("18446744073709551615", UINT64_MAX), UINT64_MAX);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "tools/atlas/atlas.h"
 
+#include "base/bytes.h"
 #include "tools/atlas/glyphs.h"
-#include "tools/common/bytes.h"
 
 #include <algorithm>
 #include <array>
@@ -108,8 +108,8 @@ void drawGlyph(Image& image, const Glyph& glyph, int cellX, int cellY) {
     }
 }
 
-using bytes::put16;
-using bytes::put32;
+using base::put16;
+using base::put32;
 
 } // namespace
 

@@ -2,8 +2,9 @@
 //
 // The output depends on nothing but this program, so the committed asset can
 // be checked by regenerating it and comparing the bytes.
+#include "base/command_line.h"
+#include "base/output.h"
 #include "tools/atlas/atlas.h"
-#include "tools/common/cli.h"
 
 #include <string>
 #include <vector>
@@ -30,8 +31,8 @@ constexpr const char* kHelp =
 int run(int argc, char** argv) {
     std::string path;
     bool havePath = false;
-    cli::Parser args({kTool, kTool, kHelp}, argc, argv, {{'o', nullptr, true}});
-    for (int key; (key = args.next()) != cli::Parser::kEnd;) {
+    base::Parser args({kTool, kTool, kHelp}, argc, argv, {{'o', nullptr, true}});
+    for (int key; (key = args.next()) != base::Parser::kEnd;) {
         if (key != 'o')
             return args.status();
         path = args.value();
@@ -47,11 +48,11 @@ int run(int argc, char** argv) {
         path = operands[0];
 
     const std::vector<std::uint8_t> bytes = atlas::encodeBmp(atlas::renderAtlas());
-    return cli::writeWhole(kTool, path, bytes.data(), bytes.size());
+    return base::writeWhole(kTool, path, bytes.data(), bytes.size());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return cli::runTool(kTool, run, argc, argv);
+    return base::runTool(kTool, run, argc, argv);
 }

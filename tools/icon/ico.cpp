@@ -1,12 +1,12 @@
 #include "tools/icon/ico.h"
 
-#include "tools/common/bytes.h"
+#include "base/bytes.h"
 
 namespace icon {
 namespace {
 
-using bytes::put16;
-using bytes::put32;
+using base::put16;
+using base::put32;
 
 // Bytes per row of the one-bit mask: rows are whole 32-bit words.
 std::uint32_t maskStride(int width) {

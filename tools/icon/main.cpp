@@ -3,7 +3,8 @@
 // Windows icon file. The build runs it for every installed icon size, for the
 // window's icon and, on Windows, for the executable's icon; it is not
 // installed.
-#include "tools/common/cli.h"
+#include "base/command_line.h"
+#include "base/output.h"
 #include "tools/icon/ico.h"
 #include "tools/icon/icon.h"
 
@@ -31,7 +32,7 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 written; 1 the file cannot be written; 2 bad usage.\n";
 
-enum Key { kSize = cli::kLongOnly, kRaw, kIco };
+enum Key { kSize = base::kLongOnly, kRaw, kIco };
 
 // The sizes a Windows icon file carries: the small and large icons at the
 // usual screen scales, up to the largest the format holds.
@@ -50,10 +51,10 @@ int run(int argc, char** argv) {
     bool raw = false;
     bool ico = false;
     const char* path = nullptr;
-    cli::Parser args(
+    base::Parser args(
         {kTool, kTool, kHelp}, argc, argv,
         {{kSize, "size", true}, {kRaw, "raw", false}, {kIco, "ico", false}, {'o', nullptr, true}});
-    for (int key; (key = args.next()) != cli::Parser::kEnd;) {
+    for (int key; (key = args.next()) != base::Parser::kEnd;) {
         if (key == kSize) {
             char* end = nullptr;
             const long n = std::strtol(args.value(), &end, 10);
@@ -82,16 +83,16 @@ int run(int argc, char** argv) {
 
     if (ico) {
         const std::vector<std::uint8_t> bytes = drawIco();
-        return cli::writeWhole(kTool, path, bytes.data(), bytes.size());
+        return base::writeWhole(kTool, path, bytes.data(), bytes.size());
     }
 
     const icon::Image image = icon::drawIcon(size);
     const std::vector<std::uint8_t> bytes = raw ? image.rgba : icon::encodePng(image);
-    return cli::writeWhole(kTool, path, bytes.data(), bytes.size());
+    return base::writeWhole(kTool, path, bytes.data(), bytes.size());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return cli::runTool(kTool, run, argc, argv);
+    return base::runTool(kTool, run, argc, argv);
 }

@@ -1,8 +1,8 @@
 // derivar-sim: runs the game core headless, frame by frame, and prints the
 // state after every frame as one JSON line.
-#include "tools/common/cli.h"
-#include "tools/common/numbers.h"
-#include "tools/common/quote.h"
+#include "base/command_line.h"
+#include "base/numbers.h"
+#include "base/quote.h"
 #include "tools/sim/sim.h"
 
 #include <cstdint>
@@ -47,13 +47,13 @@ constexpr const char* kHelp =
     "another state than recorded (the first difference is named), the output\n"
     "cannot be written, or memory ran out; 2 bad usage.\n";
 
-enum Key { kSeed = cli::kLongOnly, kFrames, kKeys, kQuiet, kReplay, kVerify };
+enum Key { kSeed = base::kLongOnly, kFrames, kKeys, kQuiet, kReplay, kVerify };
 
 // Reads the value of option `name` as a whole number 0..max into `value`;
 // false with `problem` set when it is not one.
 bool parseCount(const char* name, const std::string& text, std::uint64_t max, std::uint64_t& value,
                 std::string& problem) {
-    const cli::Number<std::int64_t> n = cli::readInteger(text, 0, std::int64_t(max));
+    const base::Number<std::int64_t> n = base::readInteger(text, 0, std::int64_t(max));
     if (!n.ok()) {
         problem = std::string(name) + " " + n.error;
         return false;
@@ -70,19 +70,19 @@ int runReplay(const char* path, bool quiet, bool verify) {
     Replay replay;
     std::string error;
     if (!loadReplay(path, replay, error)) {
-        return cli::fail(kTool, error);
+        return base::fail(kTool, error);
     }
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     if (!verify) {
         runSimulation(replay.seed, replay.end.frame, replay.events, quiet, stdout);
-        return cli::kSuccess;
+        return base::kSuccess;
     }
     std::string difference;
     if (!verifyReplay(replay, true, stdout, difference)) {
-        return cli::fail(kTool, std::string(path) + ":" + std::to_string(replay.endLine) +
-                                    ": the replay does not end as recorded: " + difference);
+        return base::fail(kTool, std::string(path) + ":" + std::to_string(replay.endLine) +
+                                     ": the replay does not end as recorded: " + difference);
     }
-    return cli::kSuccess;
+    return base::kSuccess;
 }
 
 int run(int argc, char** argv) {
@@ -95,14 +95,14 @@ int run(int argc, char** argv) {
     const char* replayPath = nullptr;
     bool verify = false;
 
-    cli::Parser args({kTool, kTool, kHelp}, argc, argv,
-                     {{kSeed, "seed", true},
-                      {kFrames, "frames", true},
-                      {kKeys, "keys", true},
-                      {kQuiet, "quiet", false},
-                      {kReplay, "replay", true},
-                      {kVerify, "verify", false}});
-    for (int key; (key = args.next()) != cli::Parser::kEnd;) {
+    base::Parser args({kTool, kTool, kHelp}, argc, argv,
+                      {{kSeed, "seed", true},
+                       {kFrames, "frames", true},
+                       {kKeys, "keys", true},
+                       {kQuiet, "quiet", false},
+                       {kReplay, "replay", true},
+                       {kVerify, "verify", false}});
+    for (int key; (key = args.next()) != base::Parser::kEnd;) {
         const std::string value = args.value() != nullptr ? args.value() : "";
         std::string problem;
         switch (key) {
@@ -135,7 +135,7 @@ int run(int argc, char** argv) {
         }
     }
     if (!args.operands().empty()) {
-        return args.usageError("unexpected argument " + cli::quoted(args.operands().front()));
+        return args.usageError("unexpected argument " + base::quoted(args.operands().front()));
     }
     if (replayPath) {
         // The replay holds the seed, the frame count and the keys.
@@ -163,17 +163,17 @@ int run(int argc, char** argv) {
     if (keysPath) {
         std::string error;
         if (!loadKeyScript(keysPath, events, error)) {
-            return cli::fail(kTool, error);
+            return base::fail(kTool, error);
         }
     }
 
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     runSimulation(static_cast<std::uint32_t>(seed), frames, events, quiet, stdout);
-    return cli::kSuccess;
+    return base::kSuccess;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return cli::runTool(kTool, run, argc, argv);
+    return base::runTool(kTool, run, argc, argv);
 }

@@ -1,26 +1,21 @@
-// The headless simulator's parts: the key script, the run loop and the trace
-// line. derivar-sim's main() and the speed benchmark share them.
+// The headless simulator's parts: loading key scripts and replays, and the
+// run loop. derivar-sim's main() and the speed benchmark share them. The key
+// script's reader (game/key_script.h) and the trace line (game/frame_line.h)
+// are the game's.
 #pragma once
 
+#include "game/frame_line.h"
+#include "game/key_script.h"
 #include "game/replay_format.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <istream>
 #include <string>
 #include <vector>
 
-// Reads a key script: one "FRAME KEY STATE" per line, '#' starts a comment
-// line, blank lines are skipped, frames never decrease. `name` is used in
-// messages. On a bad line returns false with `error` = "name:line: what".
-bool parseKeyScript(std::istream& in, const std::string& name, std::vector<KeyEvent>& events,
-                    std::string& error);
-// The largest key script read: 8 MiB is about half a million lines, a key
-// change on every frame for two hours of play at one frame per 15 ms.
-inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t(8) << 20;
-// Reads and parses the file at `path`; a file that cannot be read or is
-// larger than kMaxKeyScriptBytes is an error too.
+// Reads and parses the key script at `path` (readKeyScript()); a file that
+// cannot be read or is larger than kMaxKeyScriptBytes is an error too.
 bool loadKeyScript(const std::string& path, std::vector<KeyEvent>& events, std::string& error);
 
 // The most frames one run may ask for. A game in play runs at about 26
@@ -29,12 +24,6 @@ bool loadKeyScript(const std::string& path, std::vector<KeyEvent>& events, std::
 // keeps the frame counter far from wrapping and a typo from running forever.
 // It is the largest frame a key line may name, in a key script or a replay.
 inline constexpr std::uint64_t kMaxFrames = kMaxKeyFrame;
-
-// Longest line formatFrameLine() writes, newline included.
-inline constexpr std::size_t kMaxFrameLine = 512;
-// Writes the JSON trace line of the current game state after frame `frame`,
-// newline included, into `out` (kMaxFrameLine bytes); returns its length.
-std::size_t formatFrameLine(std::uint64_t frame, char* out);
 
 // Starts a game session from `seed` as the game does, then runs `frames`
 // frames applying `events`. Every frame's line goes to `out`, or with `quiet`

@@ -4,10 +4,12 @@
 // writes exactly the bytes Mixer::mixChunk submits, one tick then one chunk
 // at a time as the music worker does; OUT ending in ".wav" gets a WAV header.
 #include "assets/resources.h"
+#include "base/command_line.h"
+#include "base/file.h"
+#include "base/numbers.h"
+#include "base/output.h"
+#include "base/quote.h"
 #include "music/song_render.h"
-#include "tools/common/cli.h"
-#include "tools/common/numbers.h"
-#include "tools/common/quote.h"
 #include "tools/song/song_tool.h"
 
 #include <cctype>
@@ -101,40 +103,40 @@ constexpr std::uint64_t kMaxChunks = 2'000'000;
 // larger than this is not a module, and is refused before it is read.
 constexpr std::size_t kMaxModuleBytes = std::size_t(8) << 20;
 
-enum Key { kModule = cli::kLongOnly, kChunks, kSeconds, kMono };
+enum Key { kModule = base::kLongOnly, kChunks, kSeconds, kMono };
 
 // Reads the module to work on into `image`: a file, or the embedded song.
 // Returns kSuccess, or reports the problem and returns kFailure.
 int loadImage(const std::optional<std::string>& path, std::vector<std::uint8_t>& image) {
     if (path) {
         std::string bytes, error;
-        if (!cli::readFile(*path, bytes, error, kMaxModuleBytes))
-            return cli::fail(kTool, error);
+        if (!base::readFile(*path, bytes, error, kMaxModuleBytes))
+            return base::fail(kTool, error);
         image.assign(bytes.begin(), bytes.end());
-        return cli::kSuccess;
+        return base::kSuccess;
     }
     EmbeddedResource song = embeddedSong();
     if (song.data == nullptr || song.size == 0)
-        return cli::fail(kTool, "no song is embedded in this build");
+        return base::fail(kTool, "no song is embedded in this build");
     image.assign(song.data, song.data + song.size);
-    return cli::kSuccess;
+    return base::kSuccess;
 }
 
 int invalidModule(const std::optional<std::string>& path, int result) {
     const std::string label = path ? "'" + *path + "'" : "the embedded song";
-    return cli::fail(kTool, label + " is not a valid module: " + loadResultText(result));
+    return base::fail(kTool, label + " is not a valid module: " + loadResultText(result));
 }
 
 // Hands the mixer's chunks to the output file.
 class OutputSink : public MixOutput {
   public:
-    explicit OutputSink(cli::Output& out) : out_(out) {}
+    explicit OutputSink(base::Output& out) : out_(out) {}
     void submit(const std::uint8_t* bytes, std::uint32_t count) override {
         out_.write(bytes, count);
     }
 
   private:
-    cli::Output& out_;
+    base::Output& out_;
 };
 
 bool endsWithWav(const std::string& s) {
@@ -150,7 +152,7 @@ bool endsWithWav(const std::string& s) {
 // A --chunks or --seconds value as a number of chunks; false with `problem`
 // set when it is malformed or too large.
 bool parseChunks(const std::string& text, std::uint64_t& chunks, std::string& problem) {
-    const cli::Number<std::int64_t> n = cli::readInteger(text, 0, std::int64_t(kMaxChunks));
+    const base::Number<std::int64_t> n = base::readInteger(text, 0, std::int64_t(kMaxChunks));
     if (!n.ok()) {
         problem = "--chunks " + n.error;
         return false;
@@ -161,7 +163,7 @@ bool parseChunks(const std::string& text, std::uint64_t& chunks, std::string& pr
 
 bool parseSeconds(const std::string& text, std::uint64_t& chunks, std::string& problem) {
     constexpr double kMaxSeconds = double(kMaxChunks / kChunksPerSecond);
-    const cli::Number<double> n = cli::readReal(text, 0, kMaxSeconds);
+    const base::Number<double> n = base::readReal(text, 0, kMaxSeconds);
     if (!n.ok()) {
         problem = "--seconds " + n.error;
         return false;
@@ -171,14 +173,14 @@ bool parseSeconds(const std::string& text, std::uint64_t& chunks, std::string& p
 }
 
 // Completes the output file; a failed write anywhere in it is reported here.
-int finish(cli::Output& out) {
+int finish(base::Output& out) {
     std::string error;
-    return out.commit(error) ? cli::kSuccess : cli::fail(kTool, error);
+    return out.commit(error) ? base::kSuccess : base::fail(kTool, error);
 }
 
 int info(int argc, char** argv) {
-    cli::Parser args({kTool, "derivar-song info", kInfoHelp.c_str()}, argc, argv, {});
-    if (args.next() != cli::Parser::kEnd)
+    base::Parser args({kTool, "derivar-song info", kInfoHelp.c_str()}, argc, argv, {});
+    if (args.next() != base::Parser::kEnd)
         return args.status();
     const std::vector<std::string> operands = args.operands();
     if (operands.size() > 1)
@@ -188,7 +190,7 @@ int info(int argc, char** argv) {
         path = operands[0];
 
     std::vector<std::uint8_t> image;
-    if (int status = loadImage(path, image); status != cli::kSuccess)
+    if (int status = loadImage(path, image); status != base::kSuccess)
         return status;
     std::uint8_t tag[4] = {};
     for (int i = 0; i < 4 && 26 + std::size_t(i) < image.size(); ++i)
@@ -198,20 +200,20 @@ int info(int argc, char** argv) {
     if (result != kLoadOk)
         return invalidModule(path, result);
     std::fputs(describeSong(song, tag, image.size()).c_str(), stdout);
-    return cli::kSuccess;
+    return base::kSuccess;
 }
 
 int render(int argc, char** argv) {
     std::optional<std::string> path, outPath;
     std::optional<std::uint64_t> chunks;
     bool mono = false;
-    cli::Parser args({kTool, "derivar-song render", kRenderHelp.c_str()}, argc, argv,
-                     {{kModule, "module", true},
-                      {kChunks, "chunks", true},
-                      {kSeconds, "seconds", true},
-                      {kMono, "mono", false},
-                      {'o', nullptr, true}});
-    for (int key; (key = args.next()) != cli::Parser::kEnd;) {
+    base::Parser args({kTool, "derivar-song render", kRenderHelp.c_str()}, argc, argv,
+                      {{kModule, "module", true},
+                       {kChunks, "chunks", true},
+                       {kSeconds, "seconds", true},
+                       {kMono, "mono", false},
+                       {'o', nullptr, true}});
+    for (int key; (key = args.next()) != base::Parser::kEnd;) {
         switch (key) {
         case kModule:
             path = args.value();
@@ -240,14 +242,14 @@ int render(int argc, char** argv) {
         }
     }
     if (!args.operands().empty())
-        return args.usageError("unexpected argument " + cli::quoted(args.operands().front()));
+        return args.usageError("unexpected argument " + base::quoted(args.operands().front()));
     if (!chunks)
         return args.usageError("render needs --chunks N or --seconds S");
     if (!outPath)
         return args.usageError("render needs -o OUT");
 
     std::vector<std::uint8_t> image;
-    if (int status = loadImage(path, image); status != cli::kSuccess)
+    if (int status = loadImage(path, image); status != base::kSuccess)
         return status;
     // Check the module before creating the output, so a bad module leaves
     // no file behind.
@@ -259,10 +261,10 @@ int render(int argc, char** argv) {
             return invalidModule(path, result);
     }
 
-    cli::Output out;
+    base::Output out;
     std::string error;
     if (!out.open(*outPath, error))
-        return cli::fail(kTool, error);
+        return base::fail(kTool, error);
     const int channels = mono ? 1 : 2;
     if (endsWithWav(*outPath)) {
         const std::uint64_t bytes = *chunks * kChunkFrames * std::uint64_t(channels);
@@ -278,29 +280,29 @@ int render(int argc, char** argv) {
 
 int exportSong(int argc, char** argv) {
     std::optional<std::string> outPath;
-    cli::Parser args({kTool, "derivar-song export", kExportHelp.c_str()}, argc, argv,
-                     {{'o', nullptr, true}});
-    for (int key; (key = args.next()) != cli::Parser::kEnd;) {
+    base::Parser args({kTool, "derivar-song export", kExportHelp.c_str()}, argc, argv,
+                      {{'o', nullptr, true}});
+    for (int key; (key = args.next()) != base::Parser::kEnd;) {
         if (key != 'o')
             return args.status();
         outPath = args.value();
     }
     if (!args.operands().empty())
-        return args.usageError("unexpected argument " + cli::quoted(args.operands().front()));
+        return args.usageError("unexpected argument " + base::quoted(args.operands().front()));
     if (!outPath)
         return args.usageError("export needs -o FILE");
 
     std::vector<std::uint8_t> image;
-    if (int status = loadImage(std::nullopt, image); status != cli::kSuccess)
+    if (int status = loadImage(std::nullopt, image); status != base::kSuccess)
         return status;
-    return cli::writeWhole(kTool, *outPath, image.data(), image.size());
+    return base::writeWhole(kTool, *outPath, image.data(), image.size());
 }
 
 int run(int argc, char** argv) {
     // Options before the command word are the tool's own; the command parses
     // the rest, with the command word standing where a program name would.
-    cli::Parser args({kTool, kTool, kHelp.c_str()}, argc, argv, {}, true);
-    if (args.next() != cli::Parser::kEnd)
+    base::Parser args({kTool, kTool, kHelp.c_str()}, argc, argv, {}, true);
+    if (args.next() != base::Parser::kEnd)
         return args.status();
     const int at = args.operandIndex();
     if (at == argc)
@@ -312,11 +314,11 @@ int run(int argc, char** argv) {
         return render(argc - at, argv + at);
     if (command == "export")
         return exportSong(argc - at, argv + at);
-    return args.usageError("unknown command " + cli::quoted(command));
+    return args.usageError("unknown command " + base::quoted(command));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return cli::runTool(kTool, run, argc, argv);
+    return base::runTool(kTool, run, argc, argv);
 }

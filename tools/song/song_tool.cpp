@@ -1,7 +1,7 @@
 #include "tools/song/song_tool.h"
 
+#include "base/bytes.h"
 #include "music/song_render.h"
-#include "tools/common/bytes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,8 +9,8 @@
 
 namespace {
 
-using bytes::put16;
-using bytes::put32;
+using base::put16;
+using base::put32;
 
 void putText(std::vector<std::uint8_t>& v, const char* s) {
     for (; *s; ++s)

@@ -1,5 +1,7 @@
 // derivar-songc: compiles a song source into a module file.
-#include "tools/common/cli.h"
+#include "base/command_line.h"
+#include "base/file.h"
+#include "base/output.h"
 #include "tools/songc/song_compiler.h"
 
 #include <cstdio>
@@ -32,15 +34,15 @@ constexpr const char* kHelp =
 // spare, and bounds what a compile can cost.
 constexpr std::size_t kMaxSourceBytes = std::size_t(4) << 20;
 
-enum Key { kV2 = cli::kLongOnly, kV3 };
+enum Key { kV2 = base::kLongOnly, kV3 };
 
 int run(int argc, char** argv) {
     std::string output;
     bool haveOutput = false;
     SongLayout layout = SongLayout::Declared;
-    cli::Parser args({kTool, kTool, kHelp}, argc, argv,
-                     {{'o', nullptr, true}, {kV2, "v2", false}, {kV3, "v3", false}});
-    for (int key; (key = args.next()) != cli::Parser::kEnd;) {
+    base::Parser args({kTool, kTool, kHelp}, argc, argv,
+                      {{'o', nullptr, true}, {kV2, "v2", false}, {kV3, "v3", false}});
+    for (int key; (key = args.next()) != base::Parser::kEnd;) {
         if (key == 'o') {
             output = args.value();
             haveOutput = true;
@@ -63,21 +65,21 @@ int run(int argc, char** argv) {
     const std::string& source = operands[0];
 
     std::string text, error;
-    if (!cli::readFile(source, text, error, kMaxSourceBytes))
-        return cli::fail(kTool, error);
+    if (!base::readFile(source, text, error, kMaxSourceBytes))
+        return base::fail(kTool, error);
     const CompileResult result = compileSong(text, layout);
     for (const std::string& w : result.warnings)
         std::fprintf(stderr, "%s: warning: %s\n", source.c_str(), w.c_str());
     if (!result.ok()) {
         std::fprintf(stderr, "%s: %s\n", source.c_str(), result.error.c_str());
-        return cli::kFailure;
+        return base::kFailure;
     }
 
-    return cli::writeWhole(kTool, output, result.module.data(), result.module.size());
+    return base::writeWhole(kTool, output, result.module.data(), result.module.size());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return cli::runTool(kTool, run, argc, argv);
+    return base::runTool(kTool, run, argc, argv);
 }

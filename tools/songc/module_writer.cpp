@@ -3,8 +3,8 @@
 // since the instrument records hold its lengths.
 #include "tools/songc/module_writer.h"
 
+#include "base/quote.h"
 #include "music/module_layout.h"
-#include "tools/common/quote.h"
 #include "tools/songc/waveforms.h"
 
 #include <array>
@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kMostUnusedWarnings = 10;
 
 std::string q(std::string_view text) {
-    return cli::quoted(text);
+    return base::quoted(text);
 }
 
 // The bytes of a table or sample: the generator layers summed, the listed

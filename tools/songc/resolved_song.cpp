@@ -2,7 +2,7 @@
 // replayer plays (see resolved_song.h).
 #include "tools/songc/resolved_song.h"
 
-#include "tools/common/quote.h"
+#include "base/quote.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@ namespace songc {
 namespace {
 
 std::string q(std::string_view text) {
-    return cli::quoted(text);
+    return base::quoted(text);
 }
 
 std::string noteName(int note) {

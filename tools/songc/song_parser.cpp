@@ -5,8 +5,8 @@
 // everything is read.
 #include "tools/songc/song_parser.h"
 
-#include "tools/common/numbers.h"
-#include "tools/common/quote.h"
+#include "base/numbers.h"
+#include "base/quote.h"
 #include "tools/songc/waveforms.h"
 
 #include <cctype>
@@ -22,7 +22,7 @@ namespace {
 constexpr size_t kMostLayers = 32;
 
 std::string q(std::string_view text) {
-    return cli::quoted(text);
+    return base::quoted(text);
 }
 
 struct Token {
@@ -92,7 +92,8 @@ bool isName(std::string_view s) {
 
 // Numbers in a source may be written in hexadecimal ("0x40", "$40").
 long integerIn(std::string_view text, long low, long high, int line, const std::string& what) {
-    const cli::Number<std::int64_t> n = cli::readInteger(text, low, high, cli::Radix::DecimalOrHex);
+    const base::Number<std::int64_t> n =
+        base::readInteger(text, low, high, base::Radix::DecimalOrHex);
     if (!n.ok())
         throw SourceError(line, what + " " + n.error);
     return long(n.value);
@@ -598,7 +599,7 @@ class Parser {
             if (name == e.name)
                 found = e;
         if (found.effect < 0 && name.size() >= 2 && name[0] == 'e') {
-            const cli::Number<std::int64_t> number = cli::readInteger(name.substr(1), 0, 15);
+            const base::Number<std::int64_t> number = base::readInteger(name.substr(1), 0, 15);
             if (number.ok())
                 found.effect = int(number.value);
         }
@@ -714,8 +715,8 @@ SongDef parseSong(std::string_view source) {
 // Part of the compiler's public interface (song_compiler.h).
 std::optional<int> noteNumber(std::string_view text) {
     if (text.size() >= 2 && text[0] == 'n') {
-        const cli::Number<std::int64_t> v =
-            cli::readInteger(text.substr(1), -128, 127, cli::Radix::DecimalOrHex);
+        const base::Number<std::int64_t> v =
+            base::readInteger(text.substr(1), -128, 127, base::Radix::DecimalOrHex);
         if (!v.ok() || v.value == 0)
             return std::nullopt;
         return int(v.value);

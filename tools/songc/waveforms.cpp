@@ -1,7 +1,7 @@
 #include "tools/songc/waveforms.h"
 
-#include "tools/common/numbers.h"
-#include "tools/common/quote.h"
+#include "base/numbers.h"
+#include "base/quote.h"
 
 #include <cmath>
 #include <string_view>
@@ -48,7 +48,7 @@ bool takes(const std::string& kind, const std::string& key) {
 // Reads one number of a generator; the error names it as `what`.
 bool readSetting(std::string_view text, double low, double high, const std::string& what,
                  double& value, std::string& error) {
-    const cli::Number<double> n = cli::readReal(text, low, high, cli::Radix::DecimalOrHex);
+    const base::Number<double> n = base::readReal(text, low, high, base::Radix::DecimalOrHex);
     if (!n.ok()) {
         error = what + " " + n.error;
         return false;
@@ -61,16 +61,16 @@ std::string readPeriodic(const std::vector<std::string>& words, WaveLayer& layer
     for (const std::string& word : words) {
         const size_t eq = word.find('=');
         if (eq == std::string::npos)
-            return cli::quoted(word) + ": " + layer.kind + " takes key=value settings";
+            return base::quoted(word) + ": " + layer.kind + " takes key=value settings";
         const std::string key = word.substr(0, eq);
         const std::string_view text = std::string_view(word).substr(eq + 1);
-        const std::string what = cli::quoted(key);
+        const std::string what = base::quoted(key);
         if (!takes(layer.kind, key))
             return "unknown setting " + what + " for " + layer.kind;
         std::string error;
         if (key == "seed") {
-            const cli::Number<std::int64_t> n =
-                cli::readInteger(text, 0, 4294967295, cli::Radix::DecimalOrHex);
+            const base::Number<std::int64_t> n =
+                base::readInteger(text, 0, 4294967295, base::Radix::DecimalOrHex);
             if (!n.ok())
                 return what + " " + n.error;
             layer.seed = std::uint32_t(n.value);
@@ -110,15 +110,15 @@ std::string readEnv(const std::vector<std::string>& words, WaveLayer& layer) {
         const std::string& point = words[i];
         const size_t slash = point.find('/');
         if (slash == std::string::npos)
-            return cli::quoted(point) + " is not LEVEL/POSITIONS";
+            return base::quoted(point) + " is not LEVEL/POSITIONS";
         EnvSegment segment;
         if (!readSetting(std::string_view(point).substr(0, slash), 0, 255,
-                         "the level in " + cli::quoted(point), segment.level, error))
+                         "the level in " + base::quoted(point), segment.level, error))
             return error;
-        const cli::Number<std::int64_t> n = cli::readInteger(
-            std::string_view(point).substr(slash + 1), 0, 65535, cli::Radix::DecimalOrHex);
+        const base::Number<std::int64_t> n = base::readInteger(
+            std::string_view(point).substr(slash + 1), 0, 65535, base::Radix::DecimalOrHex);
         if (!n.ok())
-            return "the positions in " + cli::quoted(point) + " " + n.error;
+            return "the positions in " + base::quoted(point) + " " + n.error;
         segment.positions = int(n.value);
         layer.segments.push_back(segment);
     }
@@ -237,7 +237,7 @@ std::string readWaveLayer(const std::vector<std::string>& words, WaveLayer& laye
         return readPeriodic(words, layer);
     for (const std::string& word : words)
         if (const size_t eq = word.find('='); eq != std::string::npos)
-            return cli::quoted(word.substr(0, eq + 1)) + ": " + layer.kind + " takes plain values";
+            return base::quoted(word.substr(0, eq + 1)) + ": " + layer.kind + " takes plain values";
     return layer.kind == "ramp" ? readRamp(words, layer) : readEnv(words, layer);
 }
 

@@ -164,11 +164,11 @@ TEST_F(ToolCli, UsageErrorsExitTwoWithOneLineAndAHint) {
         std::string command;
         std::string err;
     };
-    const std::string simHint = "Try 'derivar-sim --help'.\n";
-    const std::string songHint = "Try 'derivar-song --help'.\n";
-    const std::string renderHint = "Try 'derivar-song render --help'.\n";
-    const std::string songcHint = "Try 'derivar-songc --help'.\n";
-    const std::string atlasHint = "Try 'derivar-atlas --help'.\n";
+    const std::string simHint = "Try 'derivar-sim --help' for more information.\n";
+    const std::string songHint = "Try 'derivar-song --help' for more information.\n";
+    const std::string renderHint = "Try 'derivar-song render --help' for more information.\n";
+    const std::string songcHint = "Try 'derivar-songc --help' for more information.\n";
+    const std::string atlasHint = "Try 'derivar-atlas --help' for more information.\n";
     const Case cases[] = {
         {kSim + " --seed 1 --frames 1 --fast", "derivar-sim: unknown option '--fast'\n" + simHint},
         {kSim + " --seed 1 --frames 1 --fast=2",
@@ -190,8 +190,8 @@ TEST_F(ToolCli, UsageErrorsExitTwoWithOneLineAndAHint) {
         {kSong + " render --chunks=x -o -",
          "derivar-song: --chunks must be a number, not 'x'\n" + renderHint},
         {kSong + " render --chunks 1 -o", "derivar-song: -o needs a value\n" + renderHint},
-        {kSong + " export -o - extra",
-         "derivar-song: unexpected argument 'extra'\nTry 'derivar-song export --help'.\n"},
+        {kSong + " export -o - extra", "derivar-song: unexpected argument 'extra'\nTry "
+                                       "'derivar-song export --help' for more information.\n"},
         {kSongc + " --v5 " + p("good.song") + " -o -",
          "derivar-songc: unknown option '--v5'\n" + songcHint},
         {kSongc + " " + p("good.song"), "derivar-songc: no output file (-o MODULE)\n" + songcHint},

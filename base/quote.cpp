@@ -1,6 +1,6 @@
-#include "tools/common/quote.h"
+#include "base/quote.h"
 
-namespace cli {
+namespace base {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::string quoted(std::string_view text) {
     return out;
 }
 
-} // namespace cli
+} // namespace base

@@ -1,12 +1,12 @@
 // Little-endian integers appended to a byte buffer, as the file formats the
-// tools write (WAV, BMP, ICO) store them. Header only: any tool's library can
-// use it without linking anything.
+// tools write (WAV, BMP, ICO) store them. Header only: any library can use it
+// without linking anything.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-namespace bytes {
+namespace base {
 
 inline void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
@@ -18,4 +18,4 @@ inline void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     put16(out, value >> 16);
 }
 
-} // namespace bytes
+} // namespace base

@@ -19,7 +19,7 @@
 //   "the volume" + " must be 0..64, not 65"
 //   "'amp'" + " must be a finite number, not 'nan'"
 //
-// The text is echoed through cli::shown(), so a long or binary word cannot
+// The text is echoed through base::shown(), so a long or binary word cannot
 // make the message long or unprintable.
 #pragma once
 
@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace base {
 
 enum class Radix { Decimal, DecimalOrHex };
 
@@ -47,4 +47,4 @@ Number<double> readReal(std::string_view text, double low, double high,
 // How a message writes a range bound of readReal(): "0.25", "1000000".
 std::string realText(double value);
 
-} // namespace cli
+} // namespace base

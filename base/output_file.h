@@ -1,12 +1,12 @@
-// The parts of the tools' checked outputs (cli::Output) and standard output
-// that differ between operating systems. One implementation file per system,
-// chosen by the build: output_file_posix.cpp, output_file_win32.cpp.
+// The parts of the checked outputs (base::Output, output.h) and of standard
+// output that differ between operating systems. One implementation file per
+// system, chosen by the build: output_file_posix.cpp, output_file_win32.cpp.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-namespace cli::detail {
+namespace base::detail {
 
 // Opens `path` (neither empty nor "-") for writing. A new path or an existing
 // regular file is written to a fresh temporary file beside the file that
@@ -28,4 +28,4 @@ void removeTemporary(const std::string& temp);
 // translation), so traces and raw audio are the same on every system.
 void useBinaryStandardOutput();
 
-} // namespace cli::detail
+} // namespace base::detail

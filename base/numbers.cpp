@@ -1,13 +1,13 @@
-#include "tools/common/numbers.h"
+#include "base/numbers.h"
 
-#include "tools/common/quote.h"
+#include "base/quote.h"
 
 #include <charconv>
 #include <limits>
 #include <optional>
 #include <system_error>
 
-namespace cli {
+namespace base {
 
 namespace {
 
@@ -249,4 +249,4 @@ std::string realText(double value) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
-} // namespace cli
+} // namespace base

@@ -1,4 +1,4 @@
-#include "tools/common/output_file.h"
+#include "base/output_file.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-namespace cli::detail {
+namespace base::detail {
 
 namespace {
 
@@ -87,4 +87,4 @@ void useBinaryStandardOutput() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
-} // namespace cli::detail
+} // namespace base::detail

@@ -1,6 +1,7 @@
-// The tools' shared number reader and the quoting of user text in messages.
-#include "tools/common/numbers.h"
-#include "tools/common/quote.h"
+// The number reader and the quoting of user text in messages that every
+// program shares.
+#include "base/numbers.h"
+#include "base/quote.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-using cli::Radix;
+using base::Radix;
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -82,7 +83,7 @@ TEST(ReadInteger, AcceptsAndRefusesWithAReason) {
         {"-Inf", -9, 9, dec, 0, "must be a finite number, not '-Inf'"},
     };
     for (const IntegerCase& c : cases) {
-        const cli::Number<std::int64_t> n = cli::readInteger(c.text, c.low, c.high, c.radix);
+        const base::Number<std::int64_t> n = base::readInteger(c.text, c.low, c.high, c.radix);
         EXPECT_EQ(n.error, c.error) << "'" << c.text << "'";
         if (c.error.empty()) {
             EXPECT_EQ(n.value, c.value) << "'" << c.text << "'";
@@ -132,7 +133,7 @@ TEST(ReadReal, AcceptsFiniteDecimalsInRange) {
         {" 1", 0, 9, dec, 0, "must be a number, not ' 1'"},
     };
     for (const RealCase& c : cases) {
-        const cli::Number<double> n = cli::readReal(c.text, c.low, c.high, c.radix);
+        const base::Number<double> n = base::readReal(c.text, c.low, c.high, c.radix);
         EXPECT_EQ(n.error, c.error) << "'" << c.text << "'";
         if (c.error.empty()) {
             EXPECT_EQ(n.value, c.value) << "'" << c.text << "'";
@@ -142,9 +143,9 @@ TEST(ReadReal, AcceptsFiniteDecimalsInRange) {
 
 TEST(ReadNumbers, RefusalsEchoAtMostTheStartOfALongWord) {
     const std::string digits(100000, '9');
-    EXPECT_EQ(cli::readInteger(digits, 0, 255).error,
+    EXPECT_EQ(base::readInteger(digits, 0, 255).error,
               "must be 0..255, not " + std::string(40, '9') + "...");
-    EXPECT_EQ(cli::readReal("x" + digits, 0, 1).error,
+    EXPECT_EQ(base::readReal("x" + digits, 0, 1).error,
               "must be a number, not 'x" + std::string(39, '9') + "...'");
 }
 
@@ -185,8 +186,8 @@ TEST(Quote, ShowsOnePrintableLineOfAtMostFortyCharacters) {
          }()},
     };
     for (const QuoteCase& c : cases) {
-        EXPECT_EQ(cli::shown(c.text), c.shown) << cli::shown(c.text);
-        EXPECT_EQ(cli::quoted(c.text), "'" + c.shown + "'");
+        EXPECT_EQ(base::shown(c.text), c.shown) << base::shown(c.text);
+        EXPECT_EQ(base::quoted(c.text), "'" + c.shown + "'");
     }
 }
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace base {
 
 inline constexpr std::size_t kShownCharacters = 40;
 
@@ -26,4 +26,4 @@ std::string shown(std::string_view text);
 // shown(text) between single quotes.
 std::string quoted(std::string_view text);
 
-} // namespace cli
+} // namespace base

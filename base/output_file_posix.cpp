@@ -1,4 +1,4 @@
-#include "tools/common/output_file.h"
+#include "base/output_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace cli::detail {
+namespace base::detail {
 
 int openOutputFile(const std::string& path, std::FILE*& file, std::string& target,
                    std::string& temp) {
@@ -70,4 +70,4 @@ void useBinaryStandardOutput() {
     // Streams carry bytes unchanged here already.
 }
 
-} // namespace cli::detail
+} // namespace base::detail
