@@ -1,6 +1,7 @@
 // Speed of the headless simulator: frames of a game in play per second, as
 // derivar-sim --quiet runs them.
-#include "tools/sim/sim.h"
+#include "game/frame_line.h"
+#include "game/simulation.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,13 @@
 // playback must all end where the game did.
 #include "app/replay.h"
 #include "app/shell.h"
+#include "game/frame_line.h"
 #include "game/game.h"
 #include "game/replay_format.h"
+#include "game/simulation.h"
 #include "game_scene.h"
 #include "platform/fake/fake_platform.h"
 #include "render/scene.h"
-#include "tools/sim/sim.h"
 
 #include "tests/tools/common/command_line.h"
 

@@ -3,6 +3,7 @@
 #include "base/command_line.h"
 #include "base/numbers.h"
 #include "base/quote.h"
+#include "game/simulation.h"
 #include "tools/sim/sim.h"
 
 #include <cstdint>

@@ -1,8 +1,6 @@
 #include "tools/sim/sim.h"
 
 #include "base/file.h"
-#include "game/game.h"
-#include "game/session.h"
 
 bool loadKeyScript(const std::string& path, std::vector<KeyEvent>& events, std::string& error) {
     std::string text;
@@ -12,32 +10,10 @@ bool loadKeyScript(const std::string& path, std::vector<KeyEvent>& events, std::
     return readKeyScript(text, path, events, error);
 }
 
-void runSimulation(std::uint32_t seed, std::uint64_t frames, const std::vector<KeyEvent>& events,
-                   bool quiet, std::FILE* out) {
-    GameSession session;
-    session.start(seed);
-
-    char line[kMaxFrameLine];
-    std::size_t next = 0;
-    for (std::uint64_t frame = 1; frame <= frames; ++frame) {
-        next = applyKeyEvents(events, next, frame);
-        session.step();
-        if (out && (!quiet || frame == frames)) {
-            std::fwrite(line, 1, formatFrameLine(frame, line), out);
-        }
-    }
-}
-
 bool loadReplay(const std::string& path, Replay& replay, std::string& error) {
     std::string text;
     if (!base::readFile(path, text, error, kMaxReplayBytes)) {
         return false;
     }
     return readReplay(text, path, replay, error);
-}
-
-bool verifyReplay(const Replay& replay, bool quiet, std::FILE* out, std::string& difference) {
-    runSimulation(replay.seed, replay.end.frame, replay.events, quiet, out);
-    difference = endDifference(replay.end, currentEnd(replay.end.frame));
-    return difference.empty();
 }

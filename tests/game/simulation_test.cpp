@@ -1,7 +1,7 @@
-// The simulator's run loop in process: when key events apply. The key
-// script's reader and the trace line are the game's (tests/game).
+// The game run headless: key events apply before their frame, in file order.
+#include "game/frame_line.h"
 #include "game/game.h"
-#include "tools/sim/sim.h"
+#include "game/simulation.h"
 
 #include <cstdio>
 #include <string>
@@ -28,7 +28,7 @@ bool playingIn(const std::string& line) {
     return line.find("\"playing\":1") != std::string::npos;
 }
 
-TEST(SimKeys, EventsApplyBeforeTheirFrameInFileOrder) {
+TEST(Simulation, EventsApplyBeforeTheirFrameInFileOrder) {
     // F1 down before frame 3: frame 3's input starts the game.
     auto lines = runLines(4, {{3, kVkF1, true}});
     ASSERT_EQ(lines.size(), 4u);
