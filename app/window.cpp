@@ -45,7 +45,7 @@ const char* windowFailureText(platform::WindowStep step) {
         return "Can't Create A GL Rendering Context.";
     case WindowStep::MakeCurrent:
         return "Can't Activate The GL Rendering Context.";
-    case WindowStep::CreateWindow:
+    case WindowStep::OpenWindow:
     case WindowStep::None:
         break;
     }

@@ -73,7 +73,7 @@ struct WindowRequest {
 // no device context or pixel format to set) never reports it.
 enum class WindowStep {
     None,
-    CreateWindow,
+    OpenWindow,
     GetDeviceContext,
     ChoosePixelFormat,
     SetPixelFormat,

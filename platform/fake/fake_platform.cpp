@@ -118,7 +118,7 @@ Window* createWindow(const WindowRequest& request, WindowStep& failed) {
     // The steps of a system that has them all; the first one named in
     // `failing` fails.
     const std::pair<const char*, WindowStep> steps[] = {
-        {"createWindow", WindowStep::CreateWindow},
+        {"createWindow", WindowStep::OpenWindow},
         {"getDeviceContext", WindowStep::GetDeviceContext},
         {"choosePixelFormat", WindowStep::ChoosePixelFormat},
         {"setPixelFormat", WindowStep::SetPixelFormat},
@@ -132,7 +132,7 @@ Window* createWindow(const WindowRequest& request, WindowStep& failed) {
             break;
         }
     }
-    return failed == WindowStep::CreateWindow ? nullptr : handle<Window>(0x100);
+    return failed == WindowStep::OpenWindow ? nullptr : handle<Window>(0x100);
 }
 
 unsigned destroyWindow(Window* window) {

@@ -147,7 +147,7 @@ Window* createWindow(const WindowRequest& request, WindowStep& failed) {
     SDL_Window* window =
         SDL_CreateWindow(request.title.c_str(), 0, 0, request.width, request.height, flags);
     if (window == nullptr) {
-        failed = WindowStep::CreateWindow;
+        failed = WindowStep::OpenWindow;
         return nullptr;
     }
     setIcon(window, request.icon);

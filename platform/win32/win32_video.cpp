@@ -222,7 +222,7 @@ Window* createWindow(const WindowRequest& request, WindowStep& failed) {
                         style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, rect.right - rect.left,
                         rect.bottom - rect.top, nullptr, nullptr, module, nullptr);
     if (window == nullptr) {
-        failed = WindowStep::CreateWindow;
+        failed = WindowStep::OpenWindow;
         return nullptr;
     }
     if (request.icon.rgba != nullptr && request.icon.width > 0 && request.icon.height > 0) {
