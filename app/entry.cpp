@@ -69,20 +69,21 @@ void startSession(std::optional<std::uint32_t> seed, const GameOptions& options,
 
 // At quit, before anything is released: the recording gets its end line, and
 // stderr one line on where the session ended. False when the recording could
-// not be written.
+// not be written or a replay ended unlike its recording.
 bool finishSession(ReplayRecorder& recorder, ReplayPlayer& player) {
-    bool written = true;
+    bool ok = true;
     if (shell.recorder != nullptr) {
         std::string error;
-        written = recorder.finish(error);
-        std::fprintf(stderr, "derivar: %s\n", written ? recorder.summary().c_str() : error.c_str());
+        ok = recorder.finish(error);
+        std::fprintf(stderr, "derivar: %s\n", ok ? recorder.summary().c_str() : error.c_str());
     }
     if (shell.replay != nullptr) {
         std::fprintf(stderr, "derivar: %s\n", player.summary().c_str());
+        ok = ok && !player.endedUnlikeTheRecording();
     }
     shell.recorder = nullptr;
     shell.replay = nullptr;
-    return written;
+    return ok;
 }
 } // namespace
 

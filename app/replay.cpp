@@ -131,6 +131,10 @@ void ReplayPlayer::stop() {
     KeyState.fill(0);
 }
 
+bool ReplayPlayer::endedUnlikeTheRecording() const {
+    return state_ == State::Ended && !endDifference(replay_.end, reached_).empty();
+}
+
 std::string ReplayPlayer::summary() const {
     switch (state_) {
     case State::Empty:

@@ -81,6 +81,9 @@ class ReplayPlayer {
     // How the replay went, for one line on stderr at quit: where it ended
     // and whether that is the state recorded.
     std::string summary() const;
+    // True when the replay ran to the recording's end and the game is not in
+    // the state the recording ended in (a replay stopped early is not).
+    bool endedUnlikeTheRecording() const;
 
   private:
     enum class State { Empty, Running, Ended, Stopped };

@@ -420,6 +420,27 @@ TEST_F(ReplayShellTest, EscapeStopsThePlaybackAndHandsBackTheKeyboard) {
                               std::to_string(replay.end.frame) + ")\n");
 }
 
+TEST_F(ReplayShellTest, APlaybackThatEndsUnlikeItsRecordingExitsWithStatusOne) {
+    queueSession(600);
+    ASSERT_EQ(record(77).status, 0);
+    const Replay replay = readBack();
+    // The end line claims one point more than the game made.
+    std::string text = readText(path);
+    const std::size_t score = text.rfind(" score ") + 7;
+    text.insert(score, "1");
+    writeText(path, text);
+
+    programStart();
+    tick(static_cast<int>(replay.end.frame) + 1);
+    GameOptions options;
+    options.replayPath = path;
+    const Outcome played = run(options);
+    EXPECT_EQ(played.status, 1);
+    EXPECT_EQ(static_cast<std::uint64_t>(sceneFramesDrawn), replay.end.frame);
+    EXPECT_NE(played.err.find(", unlike the recording: score is "), std::string::npos)
+        << played.err;
+}
+
 TEST_F(ReplayShellTest, F12QuitsThePlayback) {
     queueSession(300);
     ASSERT_EQ(record(77).status, 0);
