@@ -4,7 +4,7 @@
 
 #include "platform/events.h"
 #include "platform/video.h"
-#include "platform/win32/resource_ids.h"
+#include "assets/resource_ids.h"
 
 #include <windows.h>
 

@@ -1,5 +1,6 @@
-// Numbers of the executable's resources, read by the resource compiler
-// (assets/derivar.rc.in) and by the code that loads them, hence macros.
+// Numbers of the executable's resources on Windows, read by the resource
+// compiler (assets/derivar.rc.in) and by the Win32 backend's resource calls,
+// hence macros.
 #pragma once
 
 // The game's icon: the window class shows it, and so does the desktop for
