@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # install_layout.sh BUILD_DIR: installs the build into a scratch prefix and
-# checks what arrives there: the five programs in bin/, the desktop entry,
-# the icon at each size, and a manual page per program; nothing else.
+# checks what arrives there: the game in games/ and the four tools in bin/,
+# the desktop entry and the software-centre metadata, the icon at each size,
+# a compressed manual page per program, and the documents (README, song
+# format, licence, changelog) and lintian's overrides; nothing else.
 set -euo pipefail
 
 BUILD=${1:?usage: $0 BUILD_DIR}
@@ -15,12 +17,16 @@ fail() {
 
 cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
 
-programs=(derivar derivar-sim derivar-song derivar-songc derivar-atlas)
+programs=(games/derivar bin/derivar-sim bin/derivar-song bin/derivar-songc bin/derivar-atlas)
 sizes=(16 32 48 64 128 256)
-expected=(share/applications/derivar.desktop share/man/man6/derivar.6)
+metainfo=share/metainfo/example.derivar.game.metainfo.xml
+doc=share/doc/derivar
+expected=(share/applications/derivar.desktop "$metainfo" share/man/man6/derivar.6.gz
+    "$doc/README.md" "$doc/song-format.md" "$doc/copyright" "$doc/changelog.Debian.gz"
+    share/lintian/overrides/derivar)
 for p in "${programs[@]}"; do
-    expected+=("bin/$p")
-    [ "$p" = derivar ] || expected+=("share/man/man1/$p.1")
+    expected+=("$p")
+    [ "$p" = games/derivar ] || expected+=("share/man/man1/${p#bin/}.1.gz")
 done
 for s in "${sizes[@]}"; do
     expected+=("share/icons/hicolor/${s}x${s}/apps/derivar.png")
@@ -31,7 +37,7 @@ diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$PREFIX" && find . -type f |
     fail "the installed files differ from the list above (< expected, > installed)"
 
 for p in "${programs[@]}"; do
-    [ -x "$PREFIX/bin/$p" ] || fail "bin/$p is not executable"
+    [ -x "$PREFIX/$p" ] || fail "$p is not executable"
 done
 # The tools carry their assets inside: from the install tree, away from the
 # build, the embedded song is there to describe.
@@ -50,10 +56,26 @@ if [ -f "$desktop" ]; then
     [ -z "$out" ] || fail "desktop-file-validate: $out"
 fi
 
+# The software centres' metadata is valid as it stands (no look-ups on the
+# network), and launches the desktop entry installed beside it.
+if [ -f "$PREFIX/$metainfo" ]; then
+    out=$(appstreamcli validate --no-net "$PREFIX/$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+    launched=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$PREFIX/$metainfo")
+    [ -f "$PREFIX/share/applications/$launched" ] ||
+        fail "the metadata launches '$launched', which is not installed"
+fi
+
 # Manual pages: groff reports every warning it has (-ww) and draws nothing (-z).
 for page in "$PREFIX"/share/man/man*/*; do
-    out=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page: $out"
+    out=$(zcat "$page" | groff -man -ww -z 2>&1) || fail "groff failed on $page: $out"
     [ -z "$out" ] || fail "groff warns on ${page#"$PREFIX"/}: $out"
+done
+
+# The documents the manual pages send a reader to are all installed.
+for page in "$PREFIX"/share/man/man*/*; do
+    for d in $(zcat "$page" | sed 's/\\-/-/g' | grep -o '/usr/share/doc/derivar/[A-Za-z0-9._-]*' | sed 's|/usr/||; s|\.*$||'); do
+        [ -f "$PREFIX/$d" ] || fail "${page#"$PREFIX"/} names /usr/$d, which is not installed"
+    done
 done
 
 [ "$failures" -eq 0 ] || exit 1
