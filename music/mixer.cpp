@@ -156,7 +156,7 @@ bool Mixer::trigger(std::int16_t channel, std::uint8_t instrument, std::int32_t 
     if (c == nullptr)
         return false;
     const std::int32_t v = std::min(volume, 64);
-    const Instrument& ins = song_->instruments[instrument - 1];
+    const Instrument& ins = *song_->instrument(instrument);
     if (ins.isSynth) {
         // The whole waveform loops.
         c->data = ins.waveform;

@@ -52,7 +52,7 @@ class Mixer {
   public:
     // Instruments are looked up in `song`, which must outlive the mixer.
     explicit Mixer(const SongModule* song);
-    virtual ~Mixer();
+    ~Mixer();
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 

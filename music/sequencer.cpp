@@ -7,6 +7,12 @@
 
 namespace {
 
+// True when `number` names a synth instrument of the song.
+bool isSynth(const SongModule& song, std::uint8_t number) {
+    const Instrument* ins = song.instrument(number);
+    return ins != nullptr && ins->isSynth;
+}
+
 // Periods of notes -35..48.
 constexpr std::uint16_t kPeriods[84] = {
     6848, 6464, 6080, 5760, 5440, 5120, 4832, 4576, 4320, 4064, 3840, 3616, // -35..-24
@@ -130,7 +136,7 @@ void Sequencer::perTickEffects() {
         Voice& voice = voices_[v];
         // When the MOD modulator steps it ends the voice's work for this
         // tick: no vibrato, arpeggio or slide either.
-        if (song_.isSynthInstrument(voice.instrument) && synthModulators(v))
+        if (isSynth(song_, voice.instrument) && synthModulators(v))
             continue;
         if (voice.vibrato != 0)
             vibrato(v);
@@ -293,9 +299,9 @@ void Sequencer::triggerNotes() {
         Voice& voice = voices_[v];
         if (voice.trigger) {
             std::int32_t volume = voice.volume;
-            if (song_.isSynthInstrument(voice.instrument)) {
+            if (isSynth(song_, voice.instrument)) {
                 synthSetup(v);
-                const SynthSettings& s = song_.instruments[voice.instrument - 1].synth;
+                const SynthSettings& s = song_.instrument(voice.instrument)->synth;
                 if (voice.adsrMode != 0)
                     volume = (song_.tableByte(s.adsrTable, 0) * voice.volume) >> 8;
             }
@@ -316,7 +322,7 @@ void Sequencer::loadWaveform(int v, std::uint8_t table) {
 
 void Sequencer::synthSetup(int v) {
     Voice& voice = voices_[v];
-    const SynthSettings& s = song_.instruments[voice.instrument - 1].synth;
+    const SynthSettings& s = song_.instrument(voice.instrument)->synth;
     loadWaveform(v, s.waveformTable);
     voice.adsrMode = s.adsrMode;
     voice.lfoMode = s.lfoMode;
@@ -358,7 +364,7 @@ void smooth(std::uint8_t* buffer) {
 
 bool Sequencer::synthModulators(int v) {
     Voice& voice = voices_[v];
-    const SynthSettings& s = song_.instruments[voice.instrument - 1].synth;
+    const SynthSettings& s = song_.instrument(voice.instrument)->synth;
     std::uint8_t* buffer = waveformBuffers_[v];
     const auto channel = std::int16_t(v);
     bool changed = false;

@@ -143,13 +143,13 @@ int SongModule::load() {
     for (int i = 0; i < kInstrumentCount; ++i) {
         const std::uint8_t* r = image + instrumentRecordOffset(i);
         if (isSynthRecord(r)) {
-            parseSynth(instruments[i], r, synthTables, tables);
+            parseSynth(instruments_[i], r, synthTables, tables);
             continue;
         }
-        parseSample(instruments[i], r, running);
+        parseSample(instruments_[i], r, running);
         if (!loaded)
-            flipSign(running, instruments[i].length);
-        running += instruments[i].length;
+            flipSign(running, instruments_[i].length);
+        running += instruments_[i].length;
     }
     loaded = 1;
     return kLoadOk;
@@ -189,92 +189,4 @@ std::size_t SongModule::bytesFrom(const std::uint8_t* p) const {
     if (image == nullptr || at < begin || at - begin > size_)
         return 0;
     return size_ - (at - begin);
-}
-
-const Instrument* SongModule::instrument(std::int16_t number) const {
-    if (number < 1 || number > kInstrumentCount)
-        return nullptr;
-    return &instruments[number - 1];
-}
-
-bool SongModule::isSynthInstrument(std::int16_t number) const {
-    const Instrument* ins = instrument(number);
-    return ins != nullptr && ins->isSynth;
-}
-
-bool SongModule::sampleInfo(std::int16_t number, std::uint8_t** data, const char** name,
-                            std::uint16_t* length, std::uint16_t* loopStart,
-                            std::uint16_t* loopLength, std::uint16_t* volume) const {
-    const Instrument* ins = instrument(number);
-    if (ins == nullptr || ins->isSynth)
-        return false;
-    *data = ins->data;
-    *name = ins->name;
-    *length = ins->length;
-    *loopStart = ins->loopStart;
-    *loopLength = ins->loopLength;
-    *volume = ins->volume;
-    return true;
-}
-
-namespace {
-const SynthSettings* synthOf(const SongModule& song, std::int16_t number) {
-    const Instrument* ins = song.instrument(number);
-    return ins != nullptr && ins->isSynth ? &ins->synth : nullptr;
-}
-} // namespace
-
-bool SongModule::waveform(std::int16_t number, std::uint8_t** data, std::uint16_t* length) const {
-    const SynthSettings* s = synthOf(*this, number);
-    if (s == nullptr)
-        return false;
-    *data = instruments[number - 1].waveform;
-    *length = s->waveformLength;
-    return true;
-}
-
-bool SongModule::adsrParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
-                            std::uint8_t* speed) const {
-    const SynthSettings* s = synthOf(*this, number);
-    if (s == nullptr)
-        return false;
-    *table = s->adsrTable;
-    *length = s->adsrLength;
-    *speed = s->adsrSpeed;
-    return true;
-}
-
-bool SongModule::lfoParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
-                           std::uint8_t* speed, std::uint8_t* depth) const {
-    const SynthSettings* s = synthOf(*this, number);
-    if (s == nullptr)
-        return false;
-    *table = s->lfoTable;
-    *length = s->lfoLength;
-    *speed = s->lfoSpeed;
-    *depth = s->lfoDepth;
-    return true;
-}
-
-bool SongModule::fxParams(std::int16_t number, std::uint8_t* waveformTable,
-                          std::uint8_t* param) const {
-    const SynthSettings* s = synthOf(*this, number);
-    if (s == nullptr)
-        return false;
-    *waveformTable = s->waveformTable;
-    *param = s->fxParam;
-    return true;
-}
-
-bool SongModule::modulatorModes(std::int16_t number, std::uint8_t* adsr, std::uint8_t* lfo,
-                                std::uint8_t* eg, std::uint8_t* fx, std::uint8_t* mod) const {
-    const SynthSettings* s = synthOf(*this, number);
-    if (s == nullptr)
-        return false;
-    *adsr = s->adsrMode;
-    *lfo = s->lfoMode;
-    *eg = s->egMode;
-    *fx = s->fxType;
-    *mod = s->modMode;
-    return true;
 }

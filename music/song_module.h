@@ -5,8 +5,9 @@
 // SongModule wraps an image it does not own. load() brings older images up to
 // date in place ("QXRV" retag, "V.2" synth records rewritten as "V.3"), turns
 // the stored signed table and sample bytes into unsigned ones (128 = centre)
-// exactly once, and locates the sections. It is called each time the music
-// starts; a second load leaves the image as the first one left it.
+// exactly once, and locates the sections. Whoever owns the song loads it
+// once (the music start, a tool, a test); the player plays it as loaded. A
+// second load leaves the image as the first one left it.
 //
 // The image may come from a file, so every section is checked against the
 // image size before anything is changed, and the read helpers below never
@@ -39,8 +40,6 @@ const char* loadResultText(int result);
 
 class Instrument {
   public:
-    virtual ~Instrument() = default;
-
     std::uint8_t isSynth = 0;
 
     // Sample instrument.
@@ -63,7 +62,6 @@ class SongModule {
     // `image` holds `size` bytes; it is modified in place by load() and is
     // never freed here.
     SongModule(std::uint8_t* image, std::size_t size);
-    virtual ~SongModule() = default;
     SongModule(const SongModule&) = delete;
     SongModule& operator=(const SongModule&) = delete;
 
@@ -94,22 +92,11 @@ class SongModule {
     // The image bytes from `p` to the end of the image (0 when p lies outside).
     std::size_t bytesFrom(const std::uint8_t* p) const;
 
-    // Instrument queries by number 1..15. Each returns false and writes
-    // nothing for a number outside 1..15 or an instrument of the other kind.
-    bool isSynthInstrument(std::int16_t number) const;
-    bool sampleInfo(std::int16_t number, std::uint8_t** data, const char** name,
-                    std::uint16_t* length, std::uint16_t* loopStart, std::uint16_t* loopLength,
-                    std::uint16_t* volume) const;
-    bool waveform(std::int16_t number, std::uint8_t** data, std::uint16_t* length) const;
-    bool adsrParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
-                    std::uint8_t* speed) const;
-    bool lfoParams(std::int16_t number, std::uint8_t* table, std::uint16_t* length,
-                   std::uint8_t* speed, std::uint8_t* depth) const;
-    bool fxParams(std::int16_t number, std::uint8_t* waveformTable, std::uint8_t* param) const;
-    bool modulatorModes(std::int16_t number, std::uint8_t* adsr, std::uint8_t* lfo,
-                        std::uint8_t* eg, std::uint8_t* fx, std::uint8_t* mod) const;
-    // The instrument record for number 1..15, or null.
-    const Instrument* instrument(std::int16_t number) const;
+    // The instrument record for number 1..15, or null: the one way to read
+    // an instrument (its kind, sample or synth settings and waveform).
+    const Instrument* instrument(std::int16_t number) const {
+        return number < 1 || number > kInstrumentCount ? nullptr : &instruments_[number - 1];
+    }
 
     std::uint8_t* image;
     std::uint8_t* stepTable = nullptr;
@@ -119,13 +106,13 @@ class SongModule {
     char name[kNameSize + 1] = {};
     std::uint16_t stepCount = 0;
     std::uint16_t synthTableCount = 0;
-    Instrument instruments[kInstrumentCount];
     std::uint8_t loaded = 0;
 
     std::size_t imageSize() const { return size_; }
     std::uint16_t patternCount() const { return patternCount_; }
 
   private:
+    Instrument instruments_[kInstrumentCount];
     std::size_t size_;
     std::uint16_t patternCount_ = 0;
     std::uint32_t tableAreaSize_ = 0; // synthTableCount * 64

@@ -183,18 +183,15 @@ TEST_F(SongAssetLoad, DrumSamplesPlayOnceAtFullVolume) {
     };
     // clang-format on
     for (const SampleCase& c : cases) {
-        std::uint8_t* data = nullptr;
-        const char* name = nullptr;
-        std::uint16_t length = 1, loopStart = 1, loopLength = 0, volume = 0;
-        ASSERT_TRUE(song->sampleInfo(std::int16_t(c.instrument), &data, &name, &length, &loopStart,
-                                     &loopLength, &volume))
-            << c.instrument;
-        EXPECT_EQ(length, c.length) << c.instrument;
+        const Instrument* ins = song->instrument(std::int16_t(c.instrument));
+        ASSERT_NE(ins, nullptr);
+        ASSERT_FALSE(ins->isSynth) << c.instrument;
+        EXPECT_EQ(ins->length, c.length) << c.instrument;
         if (c.length == 0)
             continue;
-        EXPECT_EQ(loopStart, 0) << c.instrument;
-        EXPECT_LE(loopLength, 2) << c.instrument << " must not loop";
-        EXPECT_EQ(volume, 64) << c.instrument;
+        EXPECT_EQ(ins->loopStart, 0) << c.instrument;
+        EXPECT_LE(ins->loopLength, 2) << c.instrument << " must not loop";
+        EXPECT_EQ(ins->volume, 64) << c.instrument;
     }
 }
 
@@ -214,17 +211,16 @@ TEST_F(SongAssetLoad, SynthsKeepTheirModulatorsAndStartWithFxAndModOff) {
         {9, 1, 2, 0}, // saw lead: swell, vibrato
     };
     for (const Modes& c : cases) {
-        const auto n = std::int16_t(c.instrument);
-        std::uint8_t adsr = 9, lfo = 9, eg = 9, fx = 9, mod = 9;
-        ASSERT_TRUE(song->modulatorModes(n, &adsr, &lfo, &eg, &fx, &mod)) << c.instrument;
-        EXPECT_EQ(adsr, c.adsr) << c.instrument;
-        EXPECT_EQ(lfo, c.lfo) << c.instrument;
-        EXPECT_EQ(eg, c.eg) << c.instrument;
-        EXPECT_EQ(fx, 0) << c.instrument;
-        EXPECT_EQ(mod, 0) << c.instrument;
-        std::uint8_t table = 0, param = 0;
-        ASSERT_TRUE(song->fxParams(n, &table, &param));
-        EXPECT_EQ(param, 1) << c.instrument;
+        const Instrument* ins = song->instrument(std::int16_t(c.instrument));
+        ASSERT_NE(ins, nullptr);
+        ASSERT_TRUE(ins->isSynth) << c.instrument;
+        const SynthSettings& s = ins->synth;
+        EXPECT_EQ(s.adsrMode, c.adsr) << c.instrument;
+        EXPECT_EQ(s.lfoMode, c.lfo) << c.instrument;
+        EXPECT_EQ(s.egMode, c.eg) << c.instrument;
+        EXPECT_EQ(s.fxType, 0) << c.instrument;
+        EXPECT_EQ(s.modMode, 0) << c.instrument;
+        EXPECT_EQ(s.fxParam, 1) << c.instrument;
     }
 }
 

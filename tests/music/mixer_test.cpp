@@ -357,7 +357,8 @@ TEST_F(MixerFixture, ReadsNeverLeaveTheImage) {
         {300, 10, 8, 4, 10, 0},
     };
     // clang-format on
-    Instrument& ins = song->instruments[3];
+    // The loaded record is edited in place for each case.
+    Instrument& ins = const_cast<Instrument&>(*song->instrument(4));
     for (const Case& c : cases) {
         ins.length = c.length;
         ins.loopStart = c.loopStart;

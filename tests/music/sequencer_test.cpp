@@ -242,7 +242,7 @@ TEST_F(PlayerFixture, ANoteWithoutInstrumentReusesThePreviousOne) {
     tickTo(kFirstRowTick + 6);
     EXPECT_EQ(voice(0).instrument, 2);
     EXPECT_EQ(voice(0).note, 3);
-    EXPECT_EQ(channel(0).data, song->instruments[1].data);
+    EXPECT_EQ(channel(0).data, song->instrument(2)->data);
     expectPeriod(0, 760, ticks);
 }
 

@@ -59,20 +59,20 @@ TEST(SongModuleLoad, SamplePointersSkipEmptyAndSynthInstruments) {
     std::vector<std::uint8_t> image = smallSong().build();
     SongModule song(image.data(), image.size());
     ASSERT_EQ(song.load(), kLoadOk);
-    EXPECT_EQ(song.instruments[0].data, song.samples);
-    EXPECT_EQ(song.instruments[0].length, 4);
+    EXPECT_EQ(song.instrument(1)->data, song.samples);
+    EXPECT_EQ(song.instrument(1)->length, 4);
     // The empty sample takes no bytes; the synth takes none either, so
     // instrument 4 starts right after instrument 1.
-    EXPECT_EQ(song.instruments[1].data, song.samples + 4);
-    EXPECT_EQ(song.instruments[1].length, 0);
-    EXPECT_TRUE(song.instruments[2].isSynth);
-    EXPECT_EQ(song.instruments[3].data, song.samples + 4);
-    EXPECT_EQ(song.instruments[3].data[0], 138);
+    EXPECT_EQ(song.instrument(2)->data, song.samples + 4);
+    EXPECT_EQ(song.instrument(2)->length, 0);
+    EXPECT_TRUE(song.instrument(3)->isSynth);
+    EXPECT_EQ(song.instrument(4)->data, song.samples + 4);
+    EXPECT_EQ(song.instrument(4)->data[0], 138);
     // Loop start is kept in bytes as stored; loop length is doubled.
-    EXPECT_EQ(song.instruments[3].loopStart, 100);
-    EXPECT_EQ(song.instruments[3].loopLength, 200);
-    EXPECT_EQ(song.instruments[3].volume, 48);
-    EXPECT_EQ(song.instruments[2].waveform, song.synthTables);
+    EXPECT_EQ(song.instrument(4)->loopStart, 100);
+    EXPECT_EQ(song.instrument(4)->loopLength, 200);
+    EXPECT_EQ(song.instrument(4)->volume, 48);
+    EXPECT_EQ(song.instrument(3)->waveform, song.synthTables);
 }
 
 TEST(SongModuleLoad, SecondLoadChangesNothing) {
@@ -85,7 +85,7 @@ TEST(SongModuleLoad, SecondLoadChangesNothing) {
     const std::vector<std::uint8_t> afterFirst = image;
     ASSERT_EQ(song.load(), kLoadOk);
     EXPECT_EQ(image, afterFirst);
-    EXPECT_EQ(song.instruments[3].data, song.samples + 4);
+    EXPECT_EQ(song.instrument(4)->data, song.samples + 4);
 }
 
 TEST(SongModuleLoad, ConvertsOlderSynthRecords) {
@@ -110,7 +110,7 @@ TEST(SongModuleLoad, ConvertsOlderSynthRecords) {
     // Sample records are left alone.
     EXPECT_EQ(0, std::memcmp(&image[kHeaderSize], sampleRecord.data(), kRecordSize));
 
-    const SynthSettings& s = song.instruments[2].synth;
+    const SynthSettings& s = song.instrument(3)->synth;
     EXPECT_EQ(s.waveformLength, (2 * 256 + 3) * 2);
     EXPECT_EQ(s.lfoDelay, 15);
     EXPECT_EQ(s.egLength, 20 * 256 + 21);
@@ -209,37 +209,25 @@ TEST(SongModuleQueries, RangeAndKind) {
     SongModule song(image.data(), image.size());
     ASSERT_EQ(song.load(), kLoadOk);
 
-    std::uint8_t* data = nullptr;
-    const char* name = nullptr;
-    std::uint16_t length = 1, loopStart = 2, loopLength = 3, volume = 4;
-    for (std::int16_t n : {std::int16_t(-1), std::int16_t(0), std::int16_t(16), std::int16_t(3)}) {
-        EXPECT_FALSE(song.sampleInfo(n, &data, &name, &length, &loopStart, &loopLength, &volume))
-            << n;
-    }
-    EXPECT_EQ(data, nullptr);
-    EXPECT_EQ(length, 1);
-    EXPECT_EQ(volume, 4);
-    ASSERT_TRUE(song.sampleInfo(4, &data, &name, &length, &loopStart, &loopLength, &volume));
-    EXPECT_EQ(data, song.samples + 4);
-    EXPECT_EQ(length, 6);
-    EXPECT_EQ(loopStart, 100);
-    EXPECT_EQ(loopLength, 200);
-    EXPECT_EQ(volume, 48);
+    for (std::int16_t n : {std::int16_t(-1), std::int16_t(0), std::int16_t(16)})
+        EXPECT_EQ(song.instrument(n), nullptr) << n;
+    const Instrument* sample = song.instrument(4);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_FALSE(sample->isSynth);
+    EXPECT_EQ(sample->data, song.samples + 4);
+    EXPECT_EQ(sample->length, 6);
+    EXPECT_EQ(sample->loopStart, 100);
+    EXPECT_EQ(sample->loopLength, 200);
+    EXPECT_EQ(sample->volume, 48);
 
-    std::uint8_t table = 9, speed = 9, depth = 9;
-    EXPECT_FALSE(song.adsrParams(1, &table, &length, &speed)); // a sample
-    EXPECT_FALSE(song.lfoParams(16, &table, &length, &speed, &depth));
-    EXPECT_EQ(table, 9);
-    std::uint16_t waveLength = 0;
-    ASSERT_TRUE(song.waveform(3, &data, &waveLength));
-    EXPECT_EQ(data, song.synthTables);
-    EXPECT_EQ(waveLength, 64);
-    std::uint8_t a, l, e, f, m;
-    ASSERT_TRUE(song.modulatorModes(3, &a, &l, &e, &f, &m));
-    EXPECT_EQ(f, 0);
-    ASSERT_TRUE(song.fxParams(3, &table, &speed));
-    EXPECT_EQ(table, 0);
-    EXPECT_EQ(speed, 1);
+    const Instrument* synth = song.instrument(3);
+    ASSERT_NE(synth, nullptr);
+    EXPECT_TRUE(synth->isSynth);
+    EXPECT_EQ(synth->waveform, song.synthTables);
+    EXPECT_EQ(synth->synth.waveformLength, 64);
+    EXPECT_EQ(synth->synth.fxType, 0);
+    EXPECT_EQ(synth->synth.waveformTable, 0);
+    EXPECT_EQ(synth->synth.fxParam, 1);
 }
 
 TEST(SongModuleQueries, StepTableAndPatternCells) {
@@ -284,5 +272,5 @@ TEST(SongModuleQueries, SynthTableReadsStayInTheTableArea) {
     EXPECT_EQ(song.tableByte(1, 64), 128);
     EXPECT_EQ(song.tableByte(255, 65535), 128);
     // A waveform table number past the tables has no waveform.
-    EXPECT_EQ(song.instruments[4].waveform, nullptr);
+    EXPECT_EQ(song.instrument(5)->waveform, nullptr);
 }
