@@ -124,7 +124,7 @@ int runGame(const GameOptions& options) {
 
     if (!createWindow(kWindowTitle, 800, 600, 32, shell.fullscreen)) {
         platform::closeDisplay();
-        return 0;
+        return shell.startDeclined ? 0 : 1;
     }
     startSession(seed, options, recorder, player);
     platform::raisePriority();

@@ -32,6 +32,9 @@ struct ShellState {
     int height = 0;
     bool fullscreen = true; // cleared by "No" at start or by falling back to a window
     bool active = true;     // frames are drawn only while set (not minimised)
+    // Set when the player turned down the window the game offered in place
+    // of the full screen: the start ends there, and that is no failure.
+    bool startDeclined = false;
     // The game the frame timer moves on, one step per drawn frame; runGame()
     // starts it once the window is up.
     GameSession session;
@@ -57,7 +60,9 @@ extern ShellState shell;
 void resetShellState();
 
 // Makes the window, its context and the scene. On failure the user has been
-// told in a message box, whatever was made is released, and false returns.
+// told in a message box and on stderr, whatever was made is released, and
+// false returns; false with startDeclined set when the player chose to close
+// rather than play in a window.
 bool createWindow(const char* title, int width, int height, int bits, bool fullscreen);
 // Releases what createWindow() made, in reverse order; safe with any subset.
 // Each release that fails is reported in a box and the rest still runs.

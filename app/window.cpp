@@ -25,9 +25,11 @@ void reportShutdownFailure(const char* text) {
     platform::showMessageBox(text, "SHUTDOWN ERROR", MessageButtons::Ok, MessageIcon::Information);
 }
 
-// Tears down what was made so far, then tells the user what failed.
+// Tears down what was made so far, then tells the user what failed, in a
+// box and on stderr (the box may go unseen, or not be shown at all).
 bool failStart(const char* text) {
     killWindow();
+    std::fprintf(stderr, "derivar: the game window could not be made: %s\n", text);
     reportStartFailure(text);
     return false;
 }
@@ -72,6 +74,8 @@ bool createWindow(const char* title, int width, int height, int bits, bool fulls
     setCreationSize(width, height);
 
     if (!platform::registerWindowClass()) {
+        std::fprintf(stderr, "derivar: the game window could not be made: %s\n",
+                     "Failed To Register The Window Class.");
         reportStartFailure("Failed To Register The Window Class.");
         return false;
     }
@@ -92,6 +96,7 @@ bool createWindow(const char* title, int width, int height, int bits, bool fulls
         if (answer != MessageAnswer::Yes) {
             platform::showMessageBox("Program Will Now Close.", "ERROR", MessageButtons::Ok,
                                      MessageIcon::Stop);
+            shell.startDeclined = true;
             return false;
         }
         shell.fullscreen = false;

@@ -79,8 +79,13 @@ bool translate(const SDL_Event& in, Event& out) {
             out = {EventKind::Activate, 0, 0};
             return true;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
             out = {EventKind::Activate, windowMinimised(in.window.windowID) ? 1 : 0, 0};
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Minimising takes the focus too; that is the Activate the
+            // shell stops drawing on. Otherwise another window took it.
+            out = windowMinimised(in.window.windowID) ? Event{EventKind::Activate, 1, 0}
+                                                      : Event{EventKind::FocusLost, 0, 0};
             return true;
         default:
             return false;

@@ -22,8 +22,12 @@ LRESULT CALLBACK win32::windowProcedure(HWND window, UINT message, WPARAM wParam
         queue(EventKind::Size, LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_ACTIVATE:
-        // The high word is the minimised state.
+        // The high word is the minimised state; the low word says whether
+        // the window lost the keyboard to another one.
         queue(EventKind::Activate, HIWORD(wParam) != 0 ? 1 : 0);
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            queue(EventKind::FocusLost);
+        }
         return 0;
     case WM_KEYDOWN:
         queue(EventKind::KeyDown, static_cast<int>(wParam & 0xFF));

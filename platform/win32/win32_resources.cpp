@@ -1,7 +1,7 @@
 // The byte assets of assets/resources.h, read from the executable's
 // resources (assets/derivar.rc.in) instead of arrays compiled into the code.
-#include "assets/resources.h"
 #include "assets/resource_ids.h"
+#include "assets/resources.h"
 
 #include <windows.h>
 

@@ -127,13 +127,26 @@ TEST_F(EntryTest, WithoutMusicNoSongIsStartedOrStopped) {
     EXPECT_EQ(callsFrom("shutdownGame").size(), 4u); // the quit path runs in full
 }
 
-TEST_F(EntryTest, FailedWindowCreationEndsWithZeroAndNoMusic) {
+TEST_F(EntryTest, FailedWindowCreationSaysWhyAndEndsWithStatusOneAndNoMusic) {
     fake().answers = {MessageAnswer::No};
     fake().failing = {"createContext"};
-    EXPECT_EQ(runGame(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runGame(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "derivar: the game window could not be made: Can't Create A GL Rendering "
+              "Context.\n");
     EXPECT_EQ(fake_platform::countCalls("startMusic"), 0);
     EXPECT_EQ(fake_platform::countCalls("raisePriority"), 0);
     EXPECT_EQ(calls().back(), "closeDisplay");
+}
+
+TEST_F(EntryTest, TurningDownTheWindowInsteadOfTheFullScreenEndsWithStatusZero) {
+    // Full screen asked for, the mode refused, and "No" to a window instead.
+    fake().answers = {MessageAnswer::Yes, MessageAnswer::No};
+    fake().failing = {"changeDisplayMode"};
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(fake().boxes.back().text, "Program Will Now Close.");
+    EXPECT_EQ(fake_platform::countCalls("startMusic"), 0);
 }
 
 TEST_F(EntryTest, RunsTheLoopThenQuitsInOrder) {

@@ -4,6 +4,7 @@
 #include "platform/events.h"
 #include "platform/video.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,6 +36,35 @@ TEST_F(SdlEventsTest, QuitComesOutWithItsCode) {
     Event event;
     EXPECT_EQ(platform::getEvent(event), 0);
     EXPECT_EQ(event.a, 5);
+}
+
+TEST_F(SdlEventsTest, WindowEventsBecomeTheShellsActivationAndFocus) {
+    struct Case {
+        const char* name;
+        Uint8 sdl;
+        EventKind kind;
+        int a;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"minimised", SDL_WINDOWEVENT_MINIMIZED, EventKind::Activate, 1},
+        {"restored", SDL_WINDOWEVENT_RESTORED, EventKind::Activate, 0},
+        {"focus gained", SDL_WINDOWEVENT_FOCUS_GAINED, EventKind::Activate, 0},
+        {"focus lost to another window", SDL_WINDOWEVENT_FOCUS_LOST, EventKind::FocusLost, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Event in{};
+        in.type = SDL_WINDOWEVENT;
+        in.window.event = c.sdl;
+        in.window.windowID = 4242; // no such window: not minimised
+        ASSERT_EQ(SDL_PushEvent(&in), 1) << SDL_GetError();
+        Event event;
+        ASSERT_EQ(platform::getEvent(event), 1);
+        EXPECT_EQ(event.kind, c.kind);
+        EXPECT_EQ(event.a, c.a);
+    }
 }
 
 TEST_F(SdlEventsTest, ATimerKeepsAtMostOneTickWaiting) {

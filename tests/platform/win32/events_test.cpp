@@ -72,16 +72,20 @@ struct MessageCase {
     EventKind kind;
     int a;
     int b;
+    bool focusLost = false; // a FocusLost follows the event
 };
 
 class Win32Messages : public Win32Window, public ::testing::WithParamInterface<MessageCase> {};
 
-TEST_P(Win32Messages, BecomeOneEvent) {
+TEST_P(Win32Messages, BecomeTheirEvent) {
     open(false);
     const MessageCase& c = GetParam();
     EXPECT_EQ(SendMessageA(hwnd(window), c.message, c.wParam, c.lParam), 0);
     const std::vector<Event> events = drain();
-    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events.size(), c.focusLost ? 2u : 1u);
+    if (c.focusLost) {
+        EXPECT_EQ(events[1].kind, EventKind::FocusLost);
+    }
     EXPECT_EQ(events[0].kind, c.kind);
     EXPECT_EQ(events[0].a, c.a);
     EXPECT_EQ(events[0].b, c.b);
@@ -93,13 +97,13 @@ TEST_P(Win32Messages, BecomeOneEvent) {
 INSTANTIATE_TEST_SUITE_P(
     Win32, Win32Messages,
     ::testing::Values(
-        // name, message, wParam, lParam; the event: kind, a, b
+        // name, message, wParam, lParam; the event: kind, a, b; a FocusLost after it
         MessageCase{"Size", WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480), EventKind::Size, 640, 480},
         MessageCase{"SizeMinimised", WM_SIZE, SIZE_MINIMIZED, 0, EventKind::Size, 0, 0},
         MessageCase{"SizeLarge", WM_SIZE, SIZE_RESTORED, MAKELPARAM(65535, 40000), EventKind::Size, 65535, 40000},
         MessageCase{"Activated", WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0, EventKind::Activate, 0, 0},
-        MessageCase{"DeactivatedNotMinimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0, EventKind::Activate, 0, 0},
-        MessageCase{"Minimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, EventKind::Activate, 1, 0},
+        MessageCase{"DeactivatedNotMinimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0, EventKind::Activate, 0, 0, true},
+        MessageCase{"Minimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, EventKind::Activate, 1, 0, true},
         MessageCase{"KeyDownLeft", WM_KEYDOWN, VK_LEFT, 0, EventKind::KeyDown, 0x25, 0},
         MessageCase{"KeyDownLowByteOnly", WM_KEYDOWN, 0x17B, 0, EventKind::KeyDown, 0x7B, 0},
         MessageCase{"KeyUpF12", WM_KEYUP, VK_F12, 0, EventKind::KeyUp, 0x7B, 0},
