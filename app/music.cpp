@@ -34,16 +34,18 @@ void startMusicPlayer(platform::AudioSystem& audio, EmbeddedResource module) {
         return;
     }
     player = std::make_unique<TunePlayer>(*song, true, audio);
-    if (player->start() != 0)
+    if (player->start() != 0) {
         reportMusicFailure("Direct-X error");
+    }
 }
 
 void stopMusicPlayer() {
     if (player) {
         player->stop();
         const std::uint64_t underruns = player->underruns();
-        if (underruns != 0)
+        if (underruns != 0) {
             std::fprintf(stderr, "derivar: audio underruns: %" PRIu64 "\n", underruns);
+        }
         player.reset();
     }
     song.reset();

@@ -5,9 +5,7 @@
 #define EMBEDDED_ASSET(name)                                                                       \
     extern const unsigned char name[];                                                             \
     extern const std::size_t name##_size;                                                          \
-    static EmbeddedResource name##_asset() {                                                       \
-        return {name, name##_size};                                                                \
-    }
+    static EmbeddedResource name##_asset() { return {name, name##_size}; }
 
 EMBEDDED_ASSET(font_atlas_bmp)
 EMBEDDED_ASSET(dizived_mod)

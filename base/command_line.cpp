@@ -31,12 +31,14 @@ Parser::Parser(const Program& program, int argc, char** argv, std::initializer_l
     for (const Option& o : options_) {
         if (o.key < kVersionKey) {
             shortSpec_ += static_cast<char>(o.key);
-            if (o.takesValue)
+            if (o.takesValue) {
                 shortSpec_ += ':';
+            }
         }
-        if (o.name != nullptr)
+        if (o.name != nullptr) {
             longSpec_.push_back(
                 {o.name, o.takesValue ? required_argument : no_argument, nullptr, o.key});
+        }
     }
     longSpec_.push_back({nullptr, 0, nullptr, 0});
 
@@ -47,10 +49,12 @@ Parser::Parser(const Program& program, int argc, char** argv, std::initializer_l
 }
 
 std::string Parser::spelling(int key) const {
-    for (const Option& o : options_)
-        if (o.key == key)
+    for (const Option& o : options_) {
+        if (o.key == key) {
             return o.name != nullptr ? std::string("--") + o.name
                                      : std::string("-") + static_cast<char>(key);
+        }
+    }
     return std::string("-") + static_cast<char>(key);
 }
 
@@ -62,8 +66,9 @@ int Parser::refuse(const std::string& problem) {
 int Parser::next() {
     value_ = nullptr;
     const int key = getopt_long(argc_, argv_, shortSpec_.c_str(), longSpec_.data(), nullptr);
-    if (key == -1)
+    if (key == -1) {
         return kEnd;
+    }
     if (key == ':') {
         // Some getopt_long implementations (the Windows C library's among
         // them) report a value given to an option that takes none the same
@@ -80,18 +85,21 @@ int Parser::next() {
         // just stepped over.
         const bool known = std::any_of(options_.begin(), options_.end(),
                                        [](const Option& o) { return o.key == optopt; });
-        if (optopt != 0 && known)
+        if (optopt != 0 && known) {
             return refuse(spelling(optopt) + " takes no value");
-        if (optopt != 0)
+        }
+        if (optopt != 0) {
             return refuse("unknown option " + quoted(std::string("-") + static_cast<char>(optopt)));
+        }
         std::string text = argv_[optind - 1];
         text = text.substr(0, text.find('='));
         const std::string prefix = text.substr(2);
         const auto matches = std::count_if(options_.begin(), options_.end(), [&](const Option& o) {
             return o.name != nullptr && std::string_view(o.name).starts_with(prefix);
         });
-        if (matches > 1)
+        if (matches > 1) {
             return refuse("option " + quoted(text) + " is ambiguous");
+        }
         return refuse("unknown option " + quoted(text));
     }
     if (key == kHelpKey) {
@@ -130,14 +138,17 @@ int fail(const char* tool, const std::string& problem, std::FILE* err) {
 int finishOutput(const char* tool, int status, std::FILE* out, std::FILE* err) {
     errno = 0;
     const bool flushed = std::fflush(out) == 0;
-    if (flushed && !std::ferror(out))
+    if (flushed && !std::ferror(out)) {
         return status;
+    }
     // One message per run: when something already failed, that was reported.
-    if (status != kSuccess)
+    if (status != kSuccess) {
         return status;
-    if (!flushed && errno != 0)
+    }
+    if (!flushed && errno != 0) {
         return fail(tool, std::string("cannot write standard output: ") + std::strerror(errno),
                     err);
+    }
     return fail(tool, "cannot write standard output", err);
 }
 

@@ -17,8 +17,9 @@ std::string reason(int error) {
 // A size limit as messages state it: whole MiB when it is, else bytes.
 std::string sizeText(std::size_t bytes) {
     constexpr std::size_t kMiB = std::size_t(1) << 20;
-    if (bytes != 0 && bytes % kMiB == 0)
+    if (bytes != 0 && bytes % kMiB == 0) {
         return std::to_string(bytes / kMiB) + " MiB";
+    }
     return std::to_string(bytes) + " bytes";
 }
 
@@ -31,10 +32,11 @@ bool readFile(const std::string& path, std::string& bytes, std::string& error, s
         // Where a directory cannot even be opened (Windows: "Permission
         // denied"), say what the failed read says elsewhere.
         struct stat st;
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             error = "cannot read '" + path + "': " + reason(EISDIR);
-        else
+        } else {
             error = "cannot open '" + path + "': " + reason(openError);
+        }
         return false;
     }
     const std::string tooLarge = "cannot read '" + path + "': larger than " + sizeText(limit);
@@ -60,8 +62,9 @@ bool readFile(const std::string& path, std::string& bytes, std::string& error, s
             over = true;
             break;
         }
-        if (n == 0)
+        if (n == 0) {
             break;
+        }
         bytes.append(buffer, n);
     }
     const bool failed = std::ferror(f) != 0;

@@ -20,21 +20,27 @@ bool isDigit(char c) {
 }
 
 int digitValue(char c) {
-    if (isDigit(c))
+    if (isDigit(c)) {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return 99;
 }
 
 bool allDigits(std::string_view s, int base) {
-    if (s.empty())
+    if (s.empty()) {
         return false;
-    for (char c : s)
-        if (digitValue(c) >= base)
+    }
+    for (char c : s) {
+        if (digitValue(c) >= base) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -70,8 +76,9 @@ std::optional<std::uint64_t> magnitude(std::string_view digits, int base) {
     std::uint64_t value = 0;
     for (char c : digits) {
         const auto d = std::uint64_t(digitValue(c));
-        if (value > (kMax - d) / std::uint64_t(base))
+        if (value > (kMax - d) / std::uint64_t(base)) {
             return std::nullopt;
+        }
         value = value * std::uint64_t(base) + d;
     }
     return value;
@@ -81,33 +88,42 @@ std::optional<std::uint64_t> magnitude(std::string_view digits, int base) {
 // reads whole in its general format, minus the sign, "inf" and "nan".
 bool realShape(std::string_view s) {
     std::size_t i = 0, mantissa = 0;
-    while (i < s.size() && isDigit(s[i]))
+    while (i < s.size() && isDigit(s[i])) {
         ++i, ++mantissa;
+    }
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && isDigit(s[i]))
+        while (i < s.size() && isDigit(s[i])) {
             ++i, ++mantissa;
+        }
     }
-    if (mantissa == 0)
+    if (mantissa == 0) {
         return false;
+    }
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
-        if (i < s.size() && isSign(s[i]))
+        if (i < s.size() && isSign(s[i])) {
             ++i;
-        if (i == s.size())
+        }
+        if (i == s.size()) {
             return false;
-        while (i < s.size() && isDigit(s[i]))
+        }
+        while (i < s.size() && isDigit(s[i])) {
             ++i;
+        }
     }
     return i == s.size();
 }
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size())
+    if (s.size() < prefix.size()) {
         return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if ((s[i] | 0x20) != prefix[i])
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if ((s[i] | 0x20) != prefix[i]) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -124,42 +140,52 @@ bool tooLarge(std::string_view s) {
             leading = leading && s[i] == '0';
             scale += leading ? 0 : 1;
         } else if (leading) {
-            if (s[i] != '0')
+            if (s[i] != '0') {
                 leading = false;
-            else
+            } else {
                 --scale;
+            }
         }
     }
     long long exponent = 0;
     bool negative = false;
     if (i < s.size()) {
         ++i;
-        if (i < s.size() && isSign(s[i]))
+        if (i < s.size() && isSign(s[i])) {
             negative = s[i++] == '-';
-        for (; i < s.size(); ++i)
-            if (exponent < 1000000000)
+        }
+        for (; i < s.size(); ++i) {
+            if (exponent < 1000000000) {
                 exponent = exponent * 10 + (s[i] - '0');
+            }
+        }
     }
     return scale + (negative ? -exponent : exponent) > 0;
 }
 
 // Why `text` is not a number at all.
 std::string malformed(std::string_view text, Radix radix, bool whole) {
-    if (text.empty())
+    if (text.empty()) {
         return "must be a number, not empty text";
+    }
     std::size_t signs = 0;
-    while (signs < text.size() && isSign(text[signs]))
+    while (signs < text.size() && isSign(text[signs])) {
         ++signs;
-    if (signs > 1)
+    }
+    if (signs > 1) {
         return "must be a number with at most one sign, not " + quoted(text);
+    }
     const std::string_view body = text.substr(signs);
-    if (startsWithNoCase(body, "nan") || startsWithNoCase(body, "inf"))
+    if (startsWithNoCase(body, "nan") || startsWithNoCase(body, "inf")) {
         return "must be a finite number, not " + quoted(text);
+    }
     IntegerText parts;
-    if (radix == Radix::Decimal && integerShape(text, true, parts) && parts.base == 16)
+    if (radix == Radix::Decimal && integerShape(text, true, parts) && parts.base == 16) {
         return "must be a decimal number, not " + quoted(text);
-    if (whole && realShape(body))
+    }
+    if (whole && realShape(body)) {
         return "must be a whole number, not " + quoted(text);
+    }
     return "must be a number, not " + quoted(text);
 }
 
@@ -184,10 +210,12 @@ Number<std::int64_t> readInteger(std::string_view text, std::int64_t low, std::i
                                  Radix radix) {
     const std::string range = std::to_string(low) + ".." + std::to_string(high);
     IntegerText parts;
-    if (!integerShape(text, radix == Radix::DecimalOrHex, parts))
+    if (!integerShape(text, radix == Radix::DecimalOrHex, parts)) {
         return refused<std::int64_t>(malformed(text, radix, true));
-    if (parts.hasSign && low >= 0)
+    }
+    if (parts.hasSign && low >= 0) {
         return refused<std::int64_t>(signRefused(range, text));
+    }
     constexpr std::uint64_t kLargest = std::uint64_t(std::numeric_limits<std::int64_t>::max());
     const std::optional<std::uint64_t> m = magnitude(parts.digits, parts.base);
     std::int64_t value = 0;
@@ -200,8 +228,9 @@ Number<std::int64_t> readInteger(std::string_view text, std::int64_t low, std::i
         value = std::int64_t(*m);
         fits = true;
     }
-    if (!fits || value < low || value > high)
+    if (!fits || value < low || value > high) {
         return refused<std::int64_t>(outside(range, text));
+    }
     return {value, {}};
 }
 
@@ -213,30 +242,37 @@ Number<double> readReal(std::string_view text, double low, double high, Radix ra
     IntegerText parts;
     if (radix == Radix::DecimalOrHex && integerShape(text, true, parts) && parts.base == 16) {
         const std::optional<std::uint64_t> m = magnitude(parts.digits, 16);
-        if (hasSign && low >= 0)
+        if (hasSign && low >= 0) {
             return refused<double>(signRefused(range, text));
-        if (!m)
+        }
+        if (!m) {
             return refused<double>(outside(range, text));
+        }
         value = double(*m);
     } else {
         const std::string_view body = text.substr(hasSign ? 1 : 0);
-        if (!realShape(body))
+        if (!realShape(body)) {
             return refused<double>(malformed(text, radix, false));
-        if (hasSign && low >= 0)
+        }
+        if (hasSign && low >= 0) {
             return refused<double>(signRefused(range, text));
+        }
         const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
         if (ec == std::errc::result_out_of_range) {
-            if (tooLarge(body))
+            if (tooLarge(body)) {
                 return refused<double>(outside(range, text));
+            }
             value = 0; // closer to zero than a double holds
         } else if (ec != std::errc() || end != body.data() + body.size()) {
             return refused<double>(malformed(text, radix, false));
         }
     }
-    if (negative)
+    if (negative) {
         value = -value;
-    if (!(value >= low && value <= high))
+    }
+    if (!(value >= low && value <= high)) {
         return refused<double>(outside(range, text));
+    }
     return {value, {}};
 }
 

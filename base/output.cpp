@@ -19,11 +19,13 @@ std::string reason(int error) {
 int writeWhole(const char* tool, const std::string& path, const void* data, std::size_t size) {
     Output out;
     std::string error;
-    if (!out.open(path, error))
+    if (!out.open(path, error)) {
         return fail(tool, error);
+    }
     out.write(data, size);
-    if (!out.commit(error))
+    if (!out.commit(error)) {
         return fail(tool, error);
+    }
     return kSuccess;
 }
 
@@ -56,10 +58,12 @@ bool Output::open(const std::string& path, std::string& error) {
 }
 
 void Output::write(const void* data, std::size_t size) {
-    if (errno_ != 0 || file_ == nullptr)
+    if (errno_ != 0 || file_ == nullptr) {
         return;
-    if (std::fwrite(data, 1, size, file_) != size)
+    }
+    if (std::fwrite(data, 1, size, file_) != size) {
         errno_ = errno != 0 ? errno : EIO;
+    }
 }
 
 bool Output::commit(std::string& error) {
@@ -68,20 +72,23 @@ bool Output::commit(std::string& error) {
         return false;
     }
     if (file_ == stdout) {
-        if (std::fflush(stdout) != 0 && errno_ == 0)
+        if (std::fflush(stdout) != 0 && errno_ == 0) {
             errno_ = errno;
+        }
         file_ = nullptr;
     } else {
         const int closed = std::fclose(file_);
         file_ = nullptr;
-        if (closed != 0 && errno_ == 0)
+        if (closed != 0 && errno_ == 0) {
             errno_ = errno;
+        }
     }
     if (errno_ == 0 && !tempPath_.empty()) {
-        if (const int failure = detail::replaceFile(tempPath_, path_); failure != 0)
+        if (const int failure = detail::replaceFile(tempPath_, path_); failure != 0) {
             errno_ = failure;
-        else
+        } else {
             tempPath_.clear();
+        }
     }
     if (errno_ != 0) {
         error = "cannot write " + name_ + ": " + reason(errno_);
@@ -92,12 +99,14 @@ bool Output::commit(std::string& error) {
 }
 
 void Output::discard() {
-    if (file_ != nullptr && file_ != stdout)
+    if (file_ != nullptr && file_ != stdout) {
         std::fclose(file_);
+    }
     file_ = nullptr;
     // Only ever the temporary file: the target itself is never removed.
-    if (!tempPath_.empty())
+    if (!tempPath_.empty()) {
         detail::removeTemporary(tempPath_);
+    }
     tempPath_.clear();
 }
 

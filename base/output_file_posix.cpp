@@ -37,8 +37,9 @@ int openOutputFile(const std::string& path, std::FILE*& file, std::string& targe
     // target has, or the one a plain create would have given it.
     std::string made = target + ".XXXXXX";
     const int fd = ::mkstemp(made.data());
-    if (fd < 0)
+    if (fd < 0) {
         return errno;
+    }
     mode_t mode = 0;
     if (exists) {
         mode = found.st_mode & 07777;

@@ -53,8 +53,9 @@ int openOutputFile(const std::string& path, std::FILE*& file, std::string& targe
         const int fd =
             _open(made.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd < 0) {
-            if (errno == EEXIST)
+            if (errno == EEXIST) {
                 continue;
+            }
             return errno;
         }
         file = _fdopen(fd, "wb");
@@ -72,8 +73,9 @@ int openOutputFile(const std::string& path, std::FILE*& file, std::string& targe
 
 int replaceFile(const std::string& temp, const std::string& target) {
     // The C library's rename refuses an existing target here.
-    if (MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0)
+    if (MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
         return 0;
+    }
     return errnoFromLastError();
 }
 

@@ -20,24 +20,31 @@ std::size_t sequenceLength(std::string_view s) {
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        if (lead == 0xE0)
+        if (lead == 0xE0) {
             low = 0xA0; // overlong below U+0800
-        if (lead == 0xED)
+        }
+        if (lead == 0xED) {
             high = 0x9F; // surrogates
+        }
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
-        if (lead == 0xF0)
+        if (lead == 0xF0) {
             low = 0x90; // overlong below U+10000
-        if (lead == 0xF4)
+        }
+        if (lead == 0xF4) {
             high = 0x8F; // above U+10FFFF
+        }
     } else {
         return 0;
     }
-    if (s.size() < length || byte(1) < low || byte(1) > high)
+    if (s.size() < length || byte(1) < low || byte(1) > high) {
         return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (!continuation(byte(i)))
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!continuation(byte(i))) {
             return 0;
+        }
+    }
     return length;
 }
 
@@ -78,8 +85,9 @@ std::string shown(std::string_view text) {
             i += n;
         }
     }
-    if (i < text.size())
+    if (i < text.size()) {
         out += "...";
+    }
     return out;
 }
 

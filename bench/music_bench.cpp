@@ -123,8 +123,9 @@ double cpuSeconds() {
 struct Checksum : MixOutput {
     std::uint32_t sum = 0;
     void submit(const std::uint8_t* bytes, std::uint32_t count) override {
-        for (std::uint32_t i = 0; i < count; i += 97)
+        for (std::uint32_t i = 0; i < count; i += 97) {
             sum = sum * 31 + bytes[i];
+        }
     }
 };
 
@@ -152,8 +153,9 @@ inline std::int32_t fetch(const std::uint8_t* source, MinimalChannel& ch) {
     ch.accumulator += 1.0;
     if (ch.accumulator >= ch.step) {
         ch.accumulator -= ch.step;
-        if (++ch.position >= ch.loopEnd)
+        if (++ch.position >= ch.loopEnd) {
             ch.position = 0;
+        }
     }
     return d;
 }
@@ -233,20 +235,22 @@ int main(int argc, char** argv) {
         const int chunks = int(seconds * kChunksPerSecond);
         const std::string what = argv[2];
         volatile std::uint32_t sink = 0;
-        if (what == "song")
+        if (what == "song") {
             sink = renderStereo(longSong(), chunks);
-        else if (what == "embedded")
+        } else if (what == "embedded") {
             sink = renderStereo(embedded(), chunks);
-        else if (what == "minimal")
+        } else if (what == "minimal") {
             sink = renderMinimal(chunks);
-        else
+        } else {
             return 2;
+        }
         return sink == 0xFFFFFFFF ? 1 : 0;
     }
 
     const std::vector<std::uint8_t> song = longSong();
-    if (song.empty())
+    if (song.empty()) {
         return 1;
+    }
     const int chunks = 150 * kChunksPerSecond;
     const double audio = double(chunks) / kChunksPerSecond;
     const int runs = 7;

@@ -18,16 +18,18 @@ namespace {
 
 std::string tables(int count) {
     std::string s;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         s += "table t" + std::to_string(i) + " sine amp=100\n";
+    }
     return s;
 }
 
 // `count` patterns, of which only the last is played.
 std::string unusedPatterns(int count) {
     std::string s = "table w sine\nsynth a\n  wave w\nend\n";
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         s += "pattern p" + std::to_string(i) + "\n  C-3 a | --- *15\nend\n";
+    }
     return s + "steps\n  p" + std::to_string(count - 1) + " | p0 | p0 | p0\nend\n";
 }
 
@@ -36,17 +38,20 @@ std::string unusedPatterns(int count) {
 // Written tersely, it fits the command's 4 MiB source limit.
 std::string largestSong() {
     std::string s = tables(254) + "table env env 0 255/8 180/20\n";
-    for (int i = 1; i <= 15; ++i)
+    for (int i = 1; i <= 15; ++i) {
         s += "sample s" + std::to_string(i) +
              "\n  length 65534\n  sine period=" + std::to_string(20 + i) +
              " to=90 decay=4000\n  noise amp=20 seed=" + std::to_string(i) + "\nend\n";
-    for (int i = 0; i < 65535; ++i)
+    }
+    for (int i = 0; i < 65535; ++i) {
         s += "pattern p" + std::to_string(i) + "\nC-3 " + std::to_string(1 + i % 15) +
              " 128|--- *15\nend\n";
+    }
     s += "steps\n";
-    for (int i = 0; i < 65535; ++i)
+    for (int i = 0; i < 65535; ++i) {
         s += "p" + std::to_string(i) + " +" + std::to_string(i % 12) + "|p" +
              std::to_string((i * 7) % 65535) + "|p0|p1\n";
+    }
     return s + "end\n";
 }
 

@@ -19,8 +19,9 @@ class CountingOutput : public MixOutput {
   public:
     explicit CountingOutput(std::uint32_t expected) : expected(expected) {}
     void submit(const std::uint8_t* bytes, std::uint32_t count) override {
-        if (count != expected || bytes == nullptr)
+        if (count != expected || bytes == nullptr) {
             std::abort();
+        }
         ++chunks;
     }
     std::uint32_t expected;
@@ -39,20 +40,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int result = renderSong(image, kChunks, stereo, out);
     if (result != 0) {
         // A refused module is left untouched and renders nothing.
-        if (out.chunks != 0 || !std::equal(image.begin(), image.end(), data))
+        if (out.chunks != 0 || !std::equal(image.begin(), image.end(), data)) {
             std::abort();
+        }
         return 0;
     }
-    if (out.chunks != kChunks)
+    if (out.chunks != kChunks) {
         std::abort();
+    }
     std::vector<std::uint8_t> once = image;
     SongModule again(image.data(), image.size());
     again.loaded = 1; // a player reloading the song it already loaded
-    if (again.load() != kLoadOk || image != once)
+    if (again.load() != kLoadOk || image != once) {
         std::abort();
+    }
     // What `derivar-song info` prints about it must come out too.
     std::uint8_t tag[4] = {data[26], data[27], data[28], data[29]};
-    if (describeSong(again, tag, size).empty())
+    if (describeSong(again, tag, size).empty()) {
         std::abort();
+    }
     return 0;
 }

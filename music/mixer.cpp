@@ -27,8 +27,9 @@ void fitToImage(const SongModule& song, MixChannel& c) {
     std::size_t reach = looping
                             ? std::min<std::size_t>(std::size_t(c.loopStart) + c.loopLength, 65536)
                             : std::max<std::size_t>(c.length, 1);
-    if (reach <= available)
+    if (reach <= available) {
         return;
+    }
     if (available == 0) {
         c.data = nullptr;
         return;
@@ -73,8 +74,9 @@ void mixChannel(MixChannel& c, std::int32_t* sums) {
             accumulator -= step;
             ++position;
             if (looping) {
-                if (position >= loopEnd)
+                if (position >= loopEnd) {
                     position = std::uint16_t(loopStart);
+                }
             } else if (position >= length) {
                 playing = false;
                 break;
@@ -119,8 +121,9 @@ Mixer::~Mixer() {
 }
 
 bool Mixer::open(std::int16_t count, bool stereo) {
-    if (song_ == nullptr || count < 1)
+    if (song_ == nullptr || count < 1) {
         return false;
+    }
     close();
     channelCount_ = count;
     stereo_ = stereo;
@@ -137,24 +140,28 @@ void Mixer::close() {
 }
 
 MixChannel* Mixer::at(std::int16_t index) {
-    if (index < 0 || index >= channelCount_ || !channels_)
+    if (index < 0 || index >= channelCount_ || !channels_) {
         return nullptr;
+    }
     return &channels_[index];
 }
 
 const MixChannel* Mixer::channel(std::int16_t index) const {
-    if (index < 0 || index >= channelCount_ || !channels_)
+    if (index < 0 || index >= channelCount_ || !channels_) {
         return nullptr;
+    }
     return &channels_[index];
 }
 
 bool Mixer::trigger(std::int16_t channel, std::uint8_t instrument, std::int32_t frequency,
                     std::int32_t volume) {
-    if (instrument == 0 || instrument > kInstrumentCount)
+    if (instrument == 0 || instrument > kInstrumentCount) {
         return false;
+    }
     MixChannel* c = at(channel);
-    if (c == nullptr)
+    if (c == nullptr) {
         return false;
+    }
     const std::int32_t v = std::min(volume, 64);
     const Instrument& ins = *song_->instrument(instrument);
     if (ins.isSynth) {
@@ -185,32 +192,36 @@ bool Mixer::trigger(std::int16_t channel, std::uint8_t instrument, std::int32_t 
 
 bool Mixer::stop(std::int16_t channel) {
     MixChannel* c = at(channel);
-    if (c == nullptr)
+    if (c == nullptr) {
         return false;
+    }
     c->playing = false;
     return true;
 }
 
 bool Mixer::setPan(std::int16_t channel, std::int32_t pan) {
     MixChannel* c = at(channel);
-    if (c == nullptr)
+    if (c == nullptr) {
         return false;
+    }
     c->left = !(pan >= 0 && stereo_);
     return true;
 }
 
 bool Mixer::setFrequency(std::int16_t channel, std::int32_t frequency) {
     MixChannel* c = at(channel);
-    if (c == nullptr)
+    if (c == nullptr) {
         return false;
+    }
     c->step = stepFor(frequency);
     return true;
 }
 
 bool Mixer::setVolume(std::int16_t channel, std::int32_t volume) {
     MixChannel* c = at(channel);
-    if (c == nullptr)
+    if (c == nullptr) {
         return false;
+    }
     c->volume = std::min(volume, 64);
     return true;
 }
@@ -218,8 +229,9 @@ bool Mixer::setVolume(std::int16_t channel, std::int32_t volume) {
 bool Mixer::setOverlay(std::int16_t channel, std::uint8_t* data, std::uint16_t first,
                        std::uint16_t count) {
     MixChannel* c = at(channel);
-    if (c == nullptr)
+    if (c == nullptr) {
         return false;
+    }
     // An overlay without bytes would be read through a null pointer: it is
     // kept as no overlay at all.
     c->overlayData = data;
@@ -229,30 +241,34 @@ bool Mixer::setOverlay(std::int16_t channel, std::uint8_t* data, std::uint16_t f
 }
 
 bool Mixer::mixChunk() {
-    if (!channels_ || !mixBuffer_)
+    if (!channels_ || !mixBuffer_) {
         return false;
+    }
     std::int32_t sumL[kChunkFrames] = {};
     std::int32_t sumR[kChunkFrames] = {};
     for (std::int16_t i = 0; i < channelCount_; ++i) {
         MixChannel& c = channels_[i];
         // A stopped channel, or one without data, adds silence and does not move.
-        if (!c.playing || c.data == nullptr)
+        if (!c.playing || c.data == nullptr) {
             continue;
+        }
         mixChannel(c, c.left ? sumL : sumR);
     }
     std::uint8_t* out = mixBuffer_.get();
     // Four channels is the case that matters; a constant divisor lets the
     // compiler replace the division (truncating toward zero) by shifts.
-    if (channelCount_ == 4)
+    if (channelCount_ == 4) {
         finishChunk(sumL, sumR, stereo_, out, [](std::int32_t x) { return x / 4; });
-    else
+    } else {
         finishChunk(sumL, sumR, stereo_, out,
                     [n = std::int32_t(channelCount_)](std::int32_t x) { return x / n; });
+    }
     submit(out, stereo_ ? kMixBufferSize : kChunkFrames);
     return true;
 }
 
 void Mixer::submit(const std::uint8_t* bytes, std::uint32_t count) {
-    if (output_ != nullptr)
+    if (output_ != nullptr) {
         output_->submit(bytes, count);
+    }
 }

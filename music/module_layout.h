@@ -290,11 +290,14 @@ inline constexpr V2ByteSource kV2ToV3[] = {
 // The map names every byte from 14 to the end of the record exactly once.
 constexpr bool v2MapCoversTheTail() {
     int seen[kRecordSize] = {};
-    for (const V2ByteSource& m : kV2ToV3)
+    for (const V2ByteSource& m : kV2ToV3) {
         ++seen[m.v3Offset];
-    for (int i = 0; i < kRecordSize; ++i)
-        if (seen[i] != (i >= kV2FirstMovedByte ? 1 : 0))
+    }
+    for (int i = 0; i < kRecordSize; ++i) {
+        if (seen[i] != (i >= kV2FirstMovedByte ? 1 : 0)) {
             return false;
+        }
+    }
     return true;
 }
 static_assert(v2MapCoversTheTail());
@@ -303,8 +306,9 @@ static_assert(v2MapCoversTheTail());
 inline void convertSynthRecordV2ToV3(std::uint8_t* record) {
     std::uint8_t old[kRecordSize];
     std::memcpy(old, record, kRecordSize);
-    for (const V2ByteSource& m : kV2ToV3)
+    for (const V2ByteSource& m : kV2ToV3) {
         record[m.v3Offset] = m.v2Offset >= 0 ? old[m.v2Offset] : m.fill;
+    }
 }
 
 // Writes a synth record in the "V.2" layout: the fields the older record
@@ -315,9 +319,11 @@ inline void writeSynthRecordV2(const SynthSettings& s, std::uint8_t* record) {
     writeSynthRecord(s, current);
     std::memcpy(record, current, kV2FirstMovedByte);
     std::memset(record + kV2FirstMovedByte, 0, kRecordSize - kV2FirstMovedByte);
-    for (const V2ByteSource& m : kV2ToV3)
-        if (m.v2Offset >= 0)
+    for (const V2ByteSource& m : kV2ToV3) {
+        if (m.v2Offset >= 0) {
             record[m.v2Offset] = current[m.v3Offset];
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -34,11 +34,13 @@ constexpr std::uint32_t kPeriodClock = 3506176;
 // due when the countdown was 1 before this tick's decrement; it then restarts
 // at the speed, so a speed of 0 wraps to 255 and steps every 256 ticks.
 bool modulatorDue(std::uint8_t mode, std::uint8_t& countdown, std::uint8_t speed) {
-    if (mode == 0)
+    if (mode == 0) {
         return false;
+    }
     const std::uint8_t before = countdown--;
-    if (before != 1)
+    if (before != 1) {
         return false;
+    }
     countdown = speed;
     return true;
 }
@@ -49,8 +51,9 @@ void advanceModulator(std::uint16_t& position, std::uint16_t length, std::uint8_
     ++position;
     if (position == length) {
         position = 0;
-        if (mode == 1)
+        if (mode == 1) {
             mode = 0;
+        }
     }
 }
 
@@ -60,16 +63,19 @@ std::uint16_t periodOf(int note) {
     // Only -35..48 have a period; notes pushed beyond by transposes or
     // arpeggio offsets play the nearest end of the table instead of reading
     // outside it.
-    if (note < kLowestNote)
+    if (note < kLowestNote) {
         note = kLowestNote;
-    if (note > kHighestNote)
+    }
+    if (note > kHighestNote) {
         note = kHighestNote;
+    }
     return kPeriods[note - kLowestNote];
 }
 
 std::int32_t frequencyOf(std::uint16_t period) {
-    if (period == 0)
+    if (period == 0) {
         return 0;
+    }
     return std::int32_t(std::uint16_t(kPeriodClock / period));
 }
 
@@ -105,14 +111,16 @@ bool Sequencer::tick() {
 
 bool Sequencer::countTick() {
     tickCounter_ = std::int16_t(tickCounter_ + 1);
-    if (tickCounter_ < speed_)
+    if (tickCounter_ < speed_) {
         return false;
+    }
     readRow();
     triggerNotes();
     ++row_;
     tickCounter_ = 0;
-    if (row_ != kPatternRows)
+    if (row_ != kPatternRows) {
         return true;
+    }
     row_ = 0;
     if (jumpTarget_ != -1) {
         step_ = jumpTarget_;
@@ -123,40 +131,48 @@ bool Sequencer::countTick() {
     // The song starts over after its last step. A jump target at or past the
     // step count has no step to play, so it starts the song over too (the
     // equality test alone would let the step run off the table).
-    if (step_ >= song_.stepCount)
+    if (step_ >= song_.stepCount) {
         step_ = 0;
+    }
     return true;
 }
 
 void Sequencer::perTickEffects() {
-    if (++arpeggioPhase_ == 3)
+    if (++arpeggioPhase_ == 3) {
         arpeggioPhase_ = 0;
+    }
     vibratoPhase_ = (vibratoPhase_ + 1) & 7;
     for (int v = 0; v < kVoices; ++v) {
         Voice& voice = voices_[v];
         // When the MOD modulator steps it ends the voice's work for this
         // tick: no vibrato, arpeggio or slide either.
-        if (isSynth(song_, voice.instrument) && synthModulators(v))
+        if (isSynth(song_, voice.instrument) && synthModulators(v)) {
             continue;
-        if (voice.vibrato != 0)
+        }
+        if (voice.vibrato != 0) {
             vibrato(v);
+        }
         std::uint8_t value = voice.arpeggio;
-        if (value == 0 && voice.effect == 0)
+        if (value == 0 && voice.effect == 0) {
             value = voice.param;
-        if (value != 0)
+        }
+        if (value != 0) {
             arpeggio(v, value);
-        if (voice.slide != 0)
+        }
+        if (voice.slide != 0) {
             slide(v);
+        }
     }
 }
 
 void Sequencer::arpeggio(int v, std::uint8_t value) {
     Voice& voice = voices_[v];
     int offset = 0;
-    if (arpeggioPhase_ == 1)
+    if (arpeggioPhase_ == 1) {
         offset = value & 15;
-    else if (arpeggioPhase_ == 2)
+    } else if (arpeggioPhase_ == 2) {
         offset = value >> 4;
+    }
     voice.period = periodOf(std::int8_t(voice.note + offset));
     setVoiceFrequency(v, voice.period);
 }
@@ -169,8 +185,9 @@ void Sequencer::slide(int v) {
 
 void Sequencer::vibrato(int v) {
     const Voice& voice = voices_[v];
-    if (voice.note == 0)
+    if (voice.note == 0) {
         return;
+    }
     const int offset = kVibratoTable[vibratoPhase_] / int(voice.vibrato);
     setVoiceFrequency(v, std::uint16_t(voice.period + offset));
 }
@@ -194,18 +211,22 @@ void Sequencer::readRow() {
 
         // Effect 10 shields a row from the step's transposes: a high-nibble
         // parameter keeps the note, a low-nibble one the instrument.
-        if (noteTranspose != 0 && note != 0 && !(effect == 10 && (param & 0xF0) != 0))
+        if (noteTranspose != 0 && note != 0 && !(effect == 10 && (param & 0xF0) != 0)) {
             note = std::int8_t(note + noteTranspose);
-        if (soundTranspose != 0 && instrument != 0 && !(effect == 10 && (param & 0x0F) != 0))
+        }
+        if (soundTranspose != 0 && instrument != 0 && !(effect == 10 && (param & 0x0F) != 0)) {
             instrument = std::uint8_t(instrument + soundTranspose);
+        }
         std::uint16_t period = 0;
-        if (note != 0)
+        if (note != 0) {
             period = periodOf(note);
+        }
 
         voice.trigger = 0;
         if (note != 0) {
-            if (instrument == 0)
+            if (instrument == 0) {
                 instrument = voice.instrument;
+            }
             voice.slide = 0;
             voice.arpeggio = 0;
             voice.vibrato = 0;
@@ -228,8 +249,9 @@ void Sequencer::readRow() {
             voice.period = period;
             voice.instrument = instrument;
             voice.volume = 0;
-            if (const Instrument* ins = song_.instrument(instrument))
+            if (const Instrument* ins = song_.instrument(instrument)) {
                 voice.volume = ins->isSynth ? ins->synth.volume : std::uint8_t(ins->volume);
+            }
         }
         voice.effect = effect;
         voice.param = param;
@@ -283,8 +305,9 @@ void Sequencer::applyRowEffect(int v) {
     case 14: // restart the envelope, legato
         voice.adsrPosition = 0;
         voice.adsrCountdown = 1;
-        if (voice.adsrMode == 0)
+        if (voice.adsrMode == 0) {
             voice.adsrMode = 1;
+        }
         [[fallthrough]];
     case 15: // legato with arpeggio
         voice.arpeggio = param;
@@ -302,8 +325,9 @@ void Sequencer::triggerNotes() {
             if (isSynth(song_, voice.instrument)) {
                 synthSetup(v);
                 const SynthSettings& s = song_.instrument(voice.instrument)->synth;
-                if (voice.adsrMode != 0)
+                if (voice.adsrMode != 0) {
                     volume = (song_.tableByte(s.adsrTable, 0) * voice.volume) >> 8;
+                }
             }
             // An instrument outside 1..15 makes the mixer do nothing.
             mixer_.trigger(std::int16_t(v), voice.instrument, frequencyOf(voice.period), volume);
@@ -316,8 +340,9 @@ void Sequencer::triggerNotes() {
 }
 
 void Sequencer::loadWaveform(int v, std::uint8_t table) {
-    for (int i = 0; i < kWaveformBufferSize; ++i)
+    for (int i = 0; i < kWaveformBufferSize; ++i) {
         waveformBuffers_[v][i] = song_.tableByte(table, std::uint32_t(i));
+    }
 }
 
 void Sequencer::synthSetup(int v) {
@@ -346,8 +371,9 @@ void morph(std::uint8_t* buffer, const SongModule& song, std::uint8_t table, std
            bool invert) {
     for (int i = 0; i < kWaveformBufferSize; ++i) {
         std::uint8_t target = song.tableByte(table, std::uint32_t(i));
-        if (invert)
+        if (invert) {
             target = std::uint8_t(255 - target);
+        }
         buffer[i] =
             buffer[i] < target ? std::uint8_t(buffer[i] + step) : std::uint8_t(buffer[i] - step);
     }
@@ -356,8 +382,9 @@ void morph(std::uint8_t* buffer, const SongModule& song, std::uint8_t table, std
 // Each inner byte becomes the mean of its neighbours, left to right, so the
 // left neighbour is already smoothed; the two end bytes stay.
 void smooth(std::uint8_t* buffer) {
-    for (int k = 1; k < kWaveformBufferSize - 1; ++k)
+    for (int k = 1; k < kWaveformBufferSize - 1; ++k) {
         buffer[k] = std::uint8_t((buffer[k - 1] + buffer[k + 1]) >> 1);
+    }
 }
 
 } // namespace
@@ -386,8 +413,9 @@ bool Sequencer::synthModulators(int v) {
     if (modulatorDue(voice.egMode, voice.egCountdown, s.egSpeed)) {
         const int inverted = song_.tableByte(s.egTable, voice.egPosition) >> 3;
         loadWaveform(v, s.waveformTable);
-        for (int i = 0; i < inverted; ++i)
+        for (int i = 0; i < inverted; ++i) {
             buffer[i] = std::uint8_t(255 - buffer[i]);
+        }
         changed = true;
         advanceModulator(voice.egPosition, s.egLength, voice.egMode);
     }
@@ -425,8 +453,9 @@ bool Sequencer::synthModulators(int v) {
         mixer_.setOverlay(channel, buffer, 0, kWaveformBufferSize);
         return true;
     }
-    if (changed)
+    if (changed) {
         mixer_.setOverlay(channel, buffer, 0, kWaveformBufferSize);
+    }
     return false;
 }
 
@@ -441,14 +470,16 @@ SongLength songLength(const SongModule& song) {
         const std::int32_t row = dry.row();
         const std::int32_t step = dry.step();
         const std::int16_t speed = dry.speed();
-        if (!dry.countTick())
+        if (!dry.countTick()) {
             continue;
+        }
         if (firstRow == 0) {
             firstRow = tick;
             result.leadIn = tick - 1;
         }
-        if (row != 0)
+        if (row != 0) {
             continue;
+        }
         if (!entered.insert({step, speed}).second) {
             result.ticks = tick - firstRow;
             result.loopStep = std::uint32_t(step);

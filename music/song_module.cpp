@@ -7,8 +7,9 @@ namespace {
 // Stored table and sample bytes are signed; the replayer works with unsigned
 // bytes centred on 128. Adding 128 modulo 256 is the same as inverting bit 7.
 void flipSign(std::uint8_t* p, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         p[i] ^= 0x80;
+    }
 }
 
 // Sample lengths are stored in words; the byte count is kept in 16 bits, as
@@ -75,45 +76,54 @@ const char* loadResultText(int result) {
 SongModule::SongModule(std::uint8_t* image, std::size_t size) : image(image), size_(size) {}
 
 int SongModule::load() {
-    if (image == nullptr || size_ < std::size_t(kStepTableOffset))
+    if (image == nullptr || size_ < std::size_t(kStepTableOffset)) {
         return kLoadShortHeader;
+    }
     std::uint8_t* tag = image + kTagOffset;
     const bool retag = std::memcmp(tag, kOldTag, kOldTagSize) == 0;
     const bool convert = !retag && std::memcmp(tag, kTagV2, kTagSize) == 0;
     const ModuleHeader header = readModuleHeader(image);
     std::memcpy(name, header.name, kNameSize);
     name[kNameSize] = 0;
-    if (!retag && !convert && std::memcmp(tag, kTagV3, kTagSize) != 0)
+    if (!retag && !convert && std::memcmp(tag, kTagV3, kTagSize) != 0) {
         return kLoadNotV3;
+    }
 
     // Everything the header declares is checked before the image is touched,
     // so a refused module is left exactly as it came. The retag turns the
     // table count into 0, hence no synth tables for an old-tagged module.
     const std::uint16_t tables = retag ? 0 : header.tableCount;
     const std::uint16_t steps = header.stepCount;
-    if (moduleSections(steps, 0, 0).patterns > size_)
+    if (moduleSections(steps, 0, 0).patterns > size_) {
         return kLoadShortSteps;
+    }
     std::uint16_t patternCount = 0;
-    for (std::size_t step = 0; step < steps; ++step)
+    for (std::size_t step = 0; step < steps; ++step) {
         for (std::size_t voice = 0; voice < kStepVoices; ++voice) {
             const std::uint8_t* entry = image + kStepTableOffset + stepEntryOffset(step, voice);
             const std::uint16_t p = readStepTableEntry(entry).pattern;
-            if (p > patternCount)
+            if (p > patternCount) {
                 patternCount = p;
+            }
         }
+    }
     const ModuleSections at = moduleSections(steps, patternCount, tables);
-    if (at.tables > size_)
+    if (at.tables > size_) {
         return kLoadShortPatterns;
-    if (at.samples > size_)
+    }
+    if (at.samples > size_) {
         return kLoadShortTables;
+    }
     std::size_t sampleTotal = 0;
     for (int i = 0; i < kInstrumentCount; ++i) {
         const std::uint8_t* r = image + instrumentRecordOffset(i);
-        if (!isSynthRecord(r))
+        if (!isSynthRecord(r)) {
             sampleTotal += sampleBytes(r);
+        }
     }
-    if (sampleTotal > size_ - at.samples)
+    if (sampleTotal > size_ - at.samples) {
         return kLoadShortSamples;
+    }
 
     if (retag) {
         std::memcpy(tag, kTagV3, kTagSize);
@@ -123,8 +133,9 @@ int SongModule::load() {
         std::memcpy(tag, kTagV3, kTagSize);
         for (int i = 0; i < kInstrumentCount; ++i) {
             std::uint8_t* r = image + instrumentRecordOffset(i);
-            if (isSynthRecord(r))
+            if (isSynthRecord(r)) {
                 convertSynthRecordV2ToV3(r);
+            }
         }
     }
 
@@ -137,8 +148,9 @@ int SongModule::load() {
     patternCount_ = patternCount;
     tableAreaSize_ = std::uint32_t(tables) * kSynthTableSize;
 
-    if (tables > 0 && !loaded)
+    if (tables > 0 && !loaded) {
         flipSign(synthTables, tableAreaSize_);
+    }
     std::uint8_t* running = samples;
     for (int i = 0; i < kInstrumentCount; ++i) {
         const std::uint8_t* r = image + instrumentRecordOffset(i);
@@ -147,8 +159,9 @@ int SongModule::load() {
             continue;
         }
         parseSample(instruments_[i], r, running);
-        if (!loaded)
+        if (!loaded) {
             flipSign(running, instruments_[i].length);
+        }
         running += instruments_[i].length;
     }
     loaded = 1;
@@ -156,20 +169,23 @@ int SongModule::load() {
 }
 
 std::uint16_t SongModule::patternAt(std::uint16_t step, std::uint16_t voice) const {
-    if (step >= stepCount || voice >= kStepVoices)
+    if (step >= stepCount || voice >= kStepVoices) {
         return 0;
+    }
     return readStepTableEntry(stepTable + stepEntryOffset(step, voice)).pattern;
 }
 
 std::int8_t SongModule::soundTransposeAt(std::uint16_t step, std::uint16_t voice) const {
-    if (step >= stepCount || voice >= kStepVoices)
+    if (step >= stepCount || voice >= kStepVoices) {
         return 0;
+    }
     return readStepTableEntry(stepTable + stepEntryOffset(step, voice)).soundTranspose;
 }
 
 std::int8_t SongModule::noteTransposeAt(std::uint16_t step, std::uint16_t voice) const {
-    if (step >= stepCount || voice >= kStepVoices)
+    if (step >= stepCount || voice >= kStepVoices) {
         return 0;
+    }
     return readStepTableEntry(stepTable + stepEntryOffset(step, voice)).noteTranspose;
 }
 
@@ -186,7 +202,8 @@ void SongModule::patternCell(std::uint16_t pattern, int row, std::uint8_t cell[k
 std::size_t SongModule::bytesFrom(const std::uint8_t* p) const {
     const auto begin = reinterpret_cast<std::uintptr_t>(image);
     const auto at = reinterpret_cast<std::uintptr_t>(p);
-    if (image == nullptr || at < begin || at - begin > size_)
+    if (image == nullptr || at < begin || at - begin > size_) {
         return 0;
+    }
     return size_ - (at - begin);
 }

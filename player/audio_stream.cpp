@@ -30,8 +30,9 @@ std::uint64_t AudioStream::underruns() const {
 
 std::int64_t AudioStream::freeBytes() {
     std::uint32_t play = 0;
-    if (!output_->playCursor(play))
+    if (!output_->playCursor(play)) {
         return -1;
+    }
     // Equal cursors: the device has played everything written, the whole
     // ring is free.
     return play > writeCursor_ ? play - writeCursor_ : play + kRingSize - writeCursor_;
@@ -54,17 +55,20 @@ bool AudioStream::pollWaitStopped() {
 
 void AudioStream::submit(const std::uint8_t* bytes, std::uint32_t count) {
     // A chunk that could never fit is refused rather than waited on forever.
-    if (!output_ || count == 0 || count >= kRingSize)
+    if (!output_ || count == 0 || count >= kRingSize) {
         return;
+    }
     while (!hasRoomFor(count)) {
-        if (pollWaitStopped())
+        if (pollWaitStopped()) {
             return;
+        }
     }
     platform::LockedRegions regions;
     if (output_->lock(writeCursor_, count, regions)) {
         std::memcpy(regions.first, bytes, regions.firstBytes);
-        if (regions.second != nullptr)
+        if (regions.second != nullptr) {
             std::memcpy(regions.second, bytes + regions.firstBytes, regions.secondBytes);
+        }
         output_->unlock();
     }
     // A failed lock loses this chunk only: the next one goes where it would

@@ -12,36 +12,45 @@ TunePlayer::~TunePlayer() {
 }
 
 int TunePlayer::open() {
-    if (!song_.loaded)
+    if (!song_.loaded) {
         return kLoadNotV3;
+    }
     sequencer_.open();
-    if (!stream_.open(sequencer_.stereo()))
+    if (!stream_.open(sequencer_.stereo())) {
         return kStartOpenFailed;
+    }
     return 0;
 }
 
 int TunePlayer::start() {
     // A running player is left as it is: opening the mixer again would pull
     // the channels and the ring from under the worker.
-    if (running())
+    if (running()) {
         return 0;
+    }
     // The stop request is never withdrawn, so a worker started now would end
     // before its first step: refuse before anything is opened.
-    if (worker_.stopEvent().wait(0))
+    if (worker_.stopEvent().wait(0)) {
         return kStartTimerFailed;
+    }
     const int opened = open();
-    if (opened != 0)
+    if (opened != 0) {
         return opened;
+    }
     // An event left by an earlier start that failed later on is used again.
-    if (timerEvent_ == nullptr)
+    if (timerEvent_ == nullptr) {
         timerEvent_ = platform::createEvent(false);
-    if (timerEvent_ == nullptr)
+    }
+    if (timerEvent_ == nullptr) {
         return kStartTimerFailed;
+    }
     timer_ = audio_.startTimer(kTimerPeriodMs, timerEvent_);
-    if (!timer_)
+    if (!timer_) {
         return kStartTimerFailed;
-    if (!worker_.start([this] { workerStep(); }))
+    }
+    if (!worker_.start([this] { workerStep(); })) {
         return kStartTimerFailed;
+    }
     worker_.raisePriority();
     return 0;
 }
@@ -74,7 +83,8 @@ void TunePlayer::workerStep() {
     // for at most a chunk or two. A stop request ends the wait at once.
     platform::EventHandle* events[2] = {worker_.stopEvent().handle(), timerEvent_};
     platform::waitEvents(events, 2, kTimerPeriodMs);
-    if (worker_.stopEvent().wait(0))
+    if (worker_.stopEvent().wait(0)) {
         return;
+    }
     pump();
 }

@@ -16,11 +16,13 @@ WorkerThread::~WorkerThread() {
 
 bool WorkerThread::start(std::function<void()> step, bool suspended) {
     if (thread_.joinable() || !step || stopEvent_.handle() == nullptr ||
-        resumeEvent_.handle() == nullptr || stopEvent_.wait(0))
+        resumeEvent_.handle() == nullptr || stopEvent_.wait(0)) {
         return false;
+    }
     step_ = std::move(step);
-    if (!suspended)
+    if (!suspended) {
         resumeEvent_.set();
+    }
     try {
         thread_ = std::thread([this] { body(); });
     } catch (const std::system_error&) {
@@ -35,8 +37,9 @@ void WorkerThread::resume() {
 
 void WorkerThread::stop() {
     stopEvent_.set();
-    if (thread_.joinable())
+    if (thread_.joinable()) {
         thread_.join();
+    }
 }
 
 void WorkerThread::raisePriority() {
@@ -47,9 +50,11 @@ void WorkerThread::body() {
     // A suspended worker waits for resume(), or for a stop that comes first.
     platform::EventHandle* gate[2] = {stopEvent_.handle(), resumeEvent_.handle()};
     while (platform::waitEvents(gate, 2, 1000) != 1) {
-        if (stopEvent_.wait(0))
+        if (stopEvent_.wait(0)) {
             return;
+        }
     }
-    while (!stopEvent_.wait(0))
+    while (!stopEvent_.wait(0)) {
         step_();
+    }
 }

@@ -21,13 +21,15 @@ class FakeOutput : public platform::AudioOutput {
     bool lock(std::uint32_t offset, std::uint32_t bytes,
               platform::LockedRegions& regions) override {
         system_.record("lock " + std::to_string(offset) + " " + std::to_string(bytes));
-        if (locked_.first != nullptr || offset >= size_ || bytes == 0 || bytes > size_)
+        if (locked_.first != nullptr || offset >= size_ || bytes == 0 || bytes > size_) {
             return false;
+        }
         int failing = system_.failingLocks.load();
         while (failing > 0 && !system_.failingLocks.compare_exchange_weak(failing, failing - 1)) {
         }
-        if (failing > 0)
+        if (failing > 0) {
             return false;
+        }
         // The test reads the ring through the system, under its mutex; the
         // fake writes into a scratch copy and moves it in at unlock.
         scratch_.assign(size_, 0);
@@ -39,11 +41,13 @@ class FakeOutput : public platform::AudioOutput {
 
     bool unlock() override {
         system_.record("unlock");
-        if (locked_.first == nullptr)
+        if (locked_.first == nullptr) {
             return false;
+        }
         std::vector<std::uint8_t> bytes(locked_.first, locked_.first + locked_.firstBytes);
-        if (locked_.second != nullptr)
+        if (locked_.second != nullptr) {
             bytes.insert(bytes.end(), locked_.second, locked_.second + locked_.secondBytes);
+        }
         system_.addWrite(lockedOffset_, bytes.data(), std::uint32_t(bytes.size()));
         locked_ = {};
         return true;
@@ -71,8 +75,9 @@ std::unique_ptr<platform::AudioOutput>
 FakeAudioSystem::openOutput(const platform::AudioFormat& format, std::uint32_t ringBytes) {
     record("openOutput " + std::to_string(format.channels) + " " +
            std::to_string(format.framesPerSecond) + " " + std::to_string(ringBytes));
-    if (failing.count("openOutput") != 0 || ringBytes == 0)
+    if (failing.count("openOutput") != 0 || ringBytes == 0) {
         return nullptr;
+    }
     {
         std::lock_guard<std::mutex> hold(mutex_);
         format_ = format;
@@ -84,8 +89,9 @@ FakeAudioSystem::openOutput(const platform::AudioFormat& format, std::uint32_t r
 std::unique_ptr<platform::PeriodicTimer> FakeAudioSystem::startTimer(int periodMs,
                                                                      platform::EventHandle* event) {
     record("startTimer " + std::to_string(periodMs));
-    if (failing.count("startTimer") != 0)
+    if (failing.count("startTimer") != 0) {
         return nullptr;
+    }
     return AudioSystem::startTimer(periodMs, event);
 }
 
@@ -129,8 +135,9 @@ void FakeAudioSystem::addWrite(std::uint32_t offset, const std::uint8_t* bytes,
                                std::uint32_t count) {
     std::lock_guard<std::mutex> hold(mutex_);
     writes_.push_back({offset, std::vector<std::uint8_t>(bytes, bytes + count)});
-    for (std::uint32_t i = 0; i < count && !ring_.empty(); ++i)
+    for (std::uint32_t i = 0; i < count && !ring_.empty(); ++i) {
         ring_[(offset + i) % ring_.size()] = bytes[i];
+    }
 }
 
 void FakeAudioSystem::adjustLive(int delta) {

@@ -39,58 +39,68 @@ int remainingMs(Clock::time_point deadline) {
 
 EventHandle* createEvent(bool manualReset) {
     int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return nullptr;
+    }
     return new EventHandle{fd, manualReset};
 }
 
 void closeEvent(EventHandle* event) {
-    if (event == nullptr)
+    if (event == nullptr) {
         return;
+    }
     close(event->fd);
     delete event;
 }
 
 bool setEvent(EventHandle* event) {
-    if (event == nullptr)
+    if (event == nullptr) {
         return false;
+    }
     std::uint64_t one = 1;
     // The counter saturating (EAGAIN) still leaves the event signalled.
     return write(event->fd, &one, sizeof one) == sizeof one || errno == EAGAIN;
 }
 
 bool resetEvent(EventHandle* event) {
-    if (event == nullptr)
+    if (event == nullptr) {
         return false;
+    }
     drain(event->fd);
     return true;
 }
 
 int waitEvents(EventHandle* const* events, int count, int timeoutMs) {
     constexpr int kMaxEvents = 8;
-    if (count < 1 || count > kMaxEvents)
+    if (count < 1 || count > kMaxEvents) {
         return -1;
+    }
     pollfd fds[kMaxEvents];
     for (int i = 0; i < count; ++i) {
-        if (events[i] == nullptr)
+        if (events[i] == nullptr) {
             return -1;
+        }
         fds[i] = {events[i]->fd, POLLIN, 0};
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         int ready = poll(fds, nfds_t(count), remainingMs(deadline));
-        if (ready < 0 && errno != EINTR)
+        if (ready < 0 && errno != EINTR) {
             return -1;
+        }
         for (int i = 0; ready > 0 && i < count; ++i) {
-            if ((fds[i].revents & POLLIN) == 0)
+            if ((fds[i].revents & POLLIN) == 0) {
                 continue;
+            }
             // Another waiter may have taken an auto-reset signal first; then
             // this wait goes on.
-            if (events[i]->manualReset || drain(events[i]->fd))
+            if (events[i]->manualReset || drain(events[i]->fd)) {
                 return i;
+            }
         }
-        if (remainingMs(deadline) == 0)
+        if (remainingMs(deadline) == 0) {
             return -1;
+        }
     }
 }
 
@@ -112,17 +122,20 @@ class TimerThread : public PeriodicTimer {
         pollfd fds[2] = {{timerFd_, POLLIN, 0}, {quit_->fd, POLLIN, 0}};
         for (;;) {
             if (poll(fds, 2, -1) < 0) {
-                if (errno == EINTR)
+                if (errno == EINTR) {
                     continue;
+                }
                 return;
             }
-            if (fds[1].revents != 0)
+            if (fds[1].revents != 0) {
                 return;
+            }
             // The expiry count says how many periods passed; the event is set
             // once whatever it is, like any late tick.
             std::uint64_t expiries = 0;
-            if (read(timerFd_, &expiries, sizeof expiries) == sizeof expiries)
+            if (read(timerFd_, &expiries, sizeof expiries) == sizeof expiries) {
                 setEvent(target_);
+            }
         }
     }
 
@@ -135,11 +148,13 @@ class TimerThread : public PeriodicTimer {
 } // namespace
 
 std::unique_ptr<PeriodicTimer> startPeriodicTimer(int periodMs, EventHandle* event) {
-    if (periodMs < 1 || event == nullptr)
+    if (periodMs < 1 || event == nullptr) {
         return nullptr;
+    }
     int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return nullptr;
+    }
     itimerspec period{};
     period.it_interval.tv_sec = periodMs / 1000;
     period.it_interval.tv_nsec = long(periodMs % 1000) * 1'000'000;
@@ -160,8 +175,9 @@ std::unique_ptr<PeriodicTimer> startPeriodicTimer(int periodMs, EventHandle* eve
 }
 
 bool raiseThreadPriority(std::thread& thread) {
-    if (!thread.joinable())
+    if (!thread.joinable()) {
         return false;
+    }
     // A real-time level above every ordinary thread that leaves the higher
     // levels to the system's own threads. Without the permission the call is
     // refused and the thread keeps its normal share.

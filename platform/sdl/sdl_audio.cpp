@@ -33,8 +33,9 @@ class SdlOutput : public AudioOutput {
 
     ~SdlOutput() override {
         if (device_ != 0) {
-            if (locked_)
+            if (locked_) {
                 SDL_UnlockAudioDevice(device_);
+            }
             // Joins SDL's audio thread: no fill() runs after this.
             SDL_CloseAudioDevice(device_);
         }
@@ -56,16 +57,18 @@ class SdlOutput : public AudioOutput {
         // No changes allowed: SDL converts to whatever the hardware takes, so
         // the callback always deals in the format asked for.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device_ == 0)
+        if (device_ == 0) {
             return false;
+        }
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
 
     bool lock(std::uint32_t offset, std::uint32_t bytes, LockedRegions& regions) override {
         const auto size = std::uint32_t(ring_.size());
-        if (locked_ || offset >= size || bytes == 0 || bytes > size)
+        if (locked_ || offset >= size || bytes == 0 || bytes > size) {
             return false;
+        }
         SDL_LockAudioDevice(device_);
         locked_ = true;
         regions = splitRing(ring_.data(), size, offset, bytes);
@@ -74,12 +77,14 @@ class SdlOutput : public AudioOutput {
     }
 
     bool unlock() override {
-        if (!locked_)
+        if (!locked_) {
             return false;
+        }
         const LockedRegions& r = lockedRegions_;
         std::memset(fresh_.data() + (r.first - ring_.data()), 1, r.firstBytes);
-        if (r.second != nullptr)
+        if (r.second != nullptr) {
             std::memset(fresh_.data(), 1, r.secondBytes);
+        }
         locked_ = false;
         SDL_UnlockAudioDevice(device_);
         return true;
@@ -116,8 +121,9 @@ class SdlOutput : public AudioOutput {
         }
         // One count for each time the cursor overtakes the writer, however
         // long the device then plays old bytes.
-        if (stale && !playingStale_)
+        if (stale && !playingStale_) {
             underruns_.fetch_add(1);
+        }
         playingStale_ = stale;
         cursor_.store(cursor, std::memory_order_release);
     }
@@ -137,15 +143,18 @@ class SdlAudioSystem : public AudioSystem {
   public:
     std::unique_ptr<AudioOutput> openOutput(const AudioFormat& format,
                                             std::uint32_t ringBytes) override {
-        if (!playableFormat(format) || ringBytes == 0 || ringBytes > kMaxRingBytes)
+        if (!playableFormat(format) || ringBytes == 0 || ringBytes > kMaxRingBytes) {
             return nullptr;
+        }
         // On its own: a failing audio driver must not take video down. Each
         // output holds the subsystem until it is destroyed.
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             return nullptr;
+        }
         auto output = std::make_unique<SdlOutput>(format, ringBytes);
-        if (!output->open())
+        if (!output->open()) {
             return nullptr;
+        }
         return output;
     }
 };

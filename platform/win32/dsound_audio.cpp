@@ -86,8 +86,9 @@ class DsoundRing {
 
     // Stops the buffer and releases it.
     ~DsoundRing() {
-        if (locked_)
+        if (locked_) {
             unlockLocked();
+        }
         buffer_->Stop();
         buffer_->Release();
     }
@@ -113,14 +114,16 @@ class DsoundRing {
     }
 
     bool lock(std::uint32_t offset, std::uint32_t bytes, LockedRegions& regions) {
-        if (locked_ || offset >= size_ || bytes == 0 || bytes > size_)
+        if (locked_ || offset >= size_ || bytes == 0 || bytes > size_) {
             return false;
+        }
         void* first = nullptr;
         DWORD firstBytes = 0;
         void* second = nullptr;
         DWORD secondBytes = 0;
-        if (FAILED(buffer_->Lock(offset, bytes, &first, &firstBytes, &second, &secondBytes, 0)))
+        if (FAILED(buffer_->Lock(offset, bytes, &first, &firstBytes, &second, &secondBytes, 0))) {
             return false;
+        }
         regions.first = static_cast<std::uint8_t*>(first);
         regions.firstBytes = std::uint32_t(firstBytes);
         regions.second = secondBytes != 0 ? static_cast<std::uint8_t*>(second) : nullptr;
@@ -133,11 +136,13 @@ class DsoundRing {
 
     // DirectSound wants back exactly the regions it gave.
     bool unlock() {
-        if (!locked_)
+        if (!locked_) {
             return false;
+        }
         const std::uint32_t bytes = lockedRegions_.firstBytes + lockedRegions_.secondBytes;
-        if (!unlockLocked())
+        if (!unlockLocked()) {
             return false;
+        }
         noteWrite(lockedOffset_, bytes);
         return true;
     }
@@ -145,8 +150,9 @@ class DsoundRing {
     bool playCursor(std::uint32_t& offset) {
         DWORD play = 0;
         DWORD write = 0;
-        if (FAILED(buffer_->GetCurrentPosition(&play, &write)))
+        if (FAILED(buffer_->GetCurrentPosition(&play, &write))) {
             return false;
+        }
         offset = std::uint32_t(play) % size_;
         notePlayed(offset);
         return true;
@@ -173,8 +179,9 @@ class DsoundRing {
         if (playing_) {
             const double seconds = std::chrono::duration<double>(now - lastLook_).count();
             const double expected = seconds * double(bytesPerSecond_);
-            if (expected > 0.75 * double(size_) && expected > double(advance) + double(size_) / 2)
+            if (expected > 0.75 * double(size_) && expected > double(advance) + double(size_) / 2) {
                 laps = std::uint64_t((expected - double(advance)) / double(size_) + 0.5);
+            }
         }
         lastLook_ = now;
         lastCursor_ = cursor;
@@ -225,8 +232,9 @@ class SilentRing {
 
     bool lock(std::uint32_t offset, std::uint32_t bytes, LockedRegions& regions) {
         const auto size = std::uint32_t(ring_.size());
-        if (locked_ || offset >= size || bytes == 0 || bytes > size)
+        if (locked_ || offset >= size || bytes == 0 || bytes > size) {
             return false;
+        }
         regions = splitRing(ring_.data(), size, offset, bytes);
         locked_ = true;
         return true;
@@ -270,8 +278,9 @@ class DsoundOutput : public AudioOutput {
     // game's window, the primary buffer and its format, then the ring.
     bool open(const AudioFormat& format, std::uint32_t ringBytes) {
         HWND owner = win32::soundOwner.load();
-        if (owner == nullptr)
+        if (owner == nullptr) {
             owner = GetDesktopWindow();
+        }
         const bool cooperative = SUCCEEDED(sound_->SetCooperativeLevel(owner, DSSCL_EXCLUSIVE));
         WAVEFORMATEX wave = toWaveFormatEx(format);
         DSBUFFERDESC1 primary = describe(DSBCAPS_PRIMARYBUFFER, 0, nullptr);
@@ -281,8 +290,9 @@ class DsoundOutput : public AudioOutput {
             primary_ = nullptr;
             // Granted to this program but with no way to set a format: the
             // music runs, unheard.
-            if (!cooperative)
+            if (!cooperative) {
                 return false;
+            }
             silent_ = std::make_unique<SilentRing>(ringBytes, format.bytesPerSecond());
             return true;
         }
@@ -290,14 +300,16 @@ class DsoundOutput : public AudioOutput {
         // ring's.
         primary_->SetFormat(&wave);
         primary_->Play(0, 0, 0);
-        if (!cooperative)
+        if (!cooperative) {
             return false;
+        }
         DSBUFFERDESC1 stream = describe(kStreamCaps, DWORD(ringBytes), &wave);
         IDirectSoundBuffer* buffer = nullptr;
         if (FAILED(sound_->CreateSoundBuffer(reinterpret_cast<DSBUFFERDESC*>(&stream), &buffer,
                                              nullptr)) ||
-            buffer == nullptr)
+            buffer == nullptr) {
             return false;
+        }
         ring_ = std::make_unique<DsoundRing>(buffer, ringBytes, format.bytesPerSecond());
         return ring_->prefillAndPlay(format.framesPerSecond);
     }
@@ -322,12 +334,14 @@ class DsoundAudioSystem : public AudioSystem {
   public:
     std::unique_ptr<AudioOutput> openOutput(const AudioFormat& format,
                                             std::uint32_t ringBytes) override {
-        if (ringBytes == 0)
+        if (ringBytes == 0) {
             return nullptr;
+        }
         IDirectSound* sound = nullptr;
         HRESULT result = DirectSoundCreate(nullptr, &sound, nullptr);
-        if (sound == nullptr || (FAILED(result) && result != DSERR_ALREADYINITIALIZED))
+        if (sound == nullptr || (FAILED(result) && result != DSERR_ALREADYINITIALIZED)) {
             return nullptr;
+        }
         // A device made by DirectSoundCreate is set up already; the answer
         // that says so counts as success.
         result = sound->Initialize(nullptr);
@@ -336,8 +350,9 @@ class DsoundAudioSystem : public AudioSystem {
             return nullptr;
         }
         auto output = std::make_unique<DsoundOutput>(sound);
-        if (!output->open(format, ringBytes))
+        if (!output->open(format, ringBytes)) {
             return nullptr;
+        }
         return output;
     }
 };

@@ -2,9 +2,9 @@
 // included outside platform/win32/*.cpp.
 #pragma once
 
+#include "assets/resource_ids.h"
 #include "platform/events.h"
 #include "platform/video.h"
-#include "assets/resource_ids.h"
 
 #include <windows.h>
 

@@ -3,8 +3,8 @@
 // the compiler makes of assets/songs/dizived.song today, and that its mix
 // never wraps the 8-bit output.
 #include "assets/resources.h"
-#include "music/song_module.h"
 #include "music/sequencer.h"
+#include "music/song_module.h"
 #include "music/song_render.h"
 #include "tools/songc/song_compiler.h"
 
@@ -32,8 +32,9 @@ constexpr int kPatterns = 78;
 
 Bytes embedded() {
     EmbeddedResource song = embeddedSong();
-    if (song.data == nullptr)
+    if (song.data == nullptr) {
         return {};
+    }
     return Bytes(song.data, song.data + song.size);
 }
 
@@ -58,8 +59,9 @@ TEST(SongAssetBytes, HeaderCountsAndSize) {
     EXPECT_EQ(word(m, 30), kSteps);
 
     int largest = 0;
-    for (int i = 0; i < kSteps * 4; ++i)
+    for (int i = 0; i < kSteps * 4; ++i) {
         largest = std::max(largest, word(m, std::size_t(kStepTableOffset + 4 * i)));
+    }
     EXPECT_EQ(largest, kPatterns);
 
     // Header and records, steps, patterns, synth tables, then the three
@@ -101,11 +103,13 @@ TEST(SongAssetBytes, InstrumentRecords) {
     for (const RecordCase& c : cases) {
         const std::size_t at = recordAt(c.instrument);
         EXPECT_EQ(m[at] == 0xFF, c.synth) << "instrument " << c.instrument;
-        if (c.synth)
+        if (c.synth) {
             continue;
+        }
         EXPECT_EQ(word(m, at + 24) * 2, c.lengthBytes) << "instrument " << c.instrument;
-        if (c.lengthBytes == 0)
+        if (c.lengthBytes == 0) {
             continue;
+        }
         EXPECT_EQ(word(m, at + 26), 0) << "loop start of " << c.instrument;
         EXPECT_EQ(word(m, at + 28), 1) << "loop length (words) of " << c.instrument;
         EXPECT_EQ(word(m, at + 30), 64) << "volume of " << c.instrument;
@@ -118,8 +122,9 @@ TEST(SongAssetBytes, EveryPatternIsPlayed) {
     const Bytes m = embedded();
     ASSERT_GE(m.size(), std::size_t(kStepTableOffset + kSteps * kStepSize));
     std::set<int> used;
-    for (int i = 0; i < kSteps * 4; ++i)
+    for (int i = 0; i < kSteps * 4; ++i) {
         used.insert(word(m, std::size_t(kStepTableOffset + 4 * i)));
+    }
     EXPECT_EQ(used.size(), std::size_t(kPatterns));
     EXPECT_EQ(*used.begin(), 1);
     EXPECT_EQ(*used.rbegin(), kPatterns);
@@ -187,8 +192,9 @@ TEST_F(SongAssetLoad, DrumSamplesPlayOnceAtFullVolume) {
         ASSERT_NE(ins, nullptr);
         ASSERT_FALSE(ins->isSynth) << c.instrument;
         EXPECT_EQ(ins->length, c.length) << c.instrument;
-        if (c.length == 0)
+        if (c.length == 0) {
             continue;
+        }
         EXPECT_EQ(ins->loopStart, 0) << c.instrument;
         EXPECT_LE(ins->loopLength, 2) << c.instrument << " must not loop";
         EXPECT_EQ(ins->volume, 64) << c.instrument;
@@ -243,20 +249,25 @@ TEST_F(SongAssetLoad, PlaysTwoAndAHalfMinutesThenLoopsToThemeA) {
 // overshoot.
 int instrumentPeak(const SongModule& song, int number, int fxType) {
     const Instrument* ins = song.instrument(std::int16_t(number));
-    if (ins == nullptr)
+    if (ins == nullptr) {
         return 0;
+    }
     int peak = 0;
     if (!ins->isSynth) {
-        for (int i = 0; i < ins->length; ++i)
+        for (int i = 0; i < ins->length; ++i) {
             peak = std::max(peak, std::abs(ins->data[i] - 128));
+        }
         return peak;
     }
     const int table = ins->synth.waveformTable;
-    for (std::uint32_t i = 0; i < ins->synth.waveformLength; ++i)
+    for (std::uint32_t i = 0; i < ins->synth.waveformLength; ++i) {
         peak = std::max(peak, std::abs(song.tableByte(std::uint8_t(table), i) - 128));
-    if (fxType == 4)
-        for (std::uint32_t i = 0; i < 32; ++i)
+    }
+    if (fxType == 4) {
+        for (std::uint32_t i = 0; i < 32; ++i) {
             peak = std::max(peak, std::abs(song.tableByte(std::uint8_t(table + 1), i) - 128));
+        }
+    }
     return peak + 2;
 }
 
@@ -278,23 +289,27 @@ std::array<int, 4> voicePeaks(const SongModule& song) {
                 const int effect = cell[1] & 15, param = cell[2];
                 if (cell[0] != 0) {
                     int n = cell[1] >> 4;
-                    if (n != 0 && !(effect == 10 && (param & 0x0F) != 0))
+                    if (n != 0 && !(effect == 10 && (param & 0x0F) != 0)) {
                         n += soundTranspose;
-                    if (n != 0)
+                    }
+                    if (n != 0) {
                         instrument = n;
+                    }
                     const Instrument* ins = song.instrument(std::int16_t(instrument));
                     volume = ins == nullptr ? 0
                              : ins->isSynth ? ins->synth.volume
                                             : ins->volume & 0xFF;
-                    if (effect < 13 && ins != nullptr && ins->isSynth)
+                    if (effect < 13 && ins != nullptr && ins->isSynth) {
                         fxType = ins->synth.fxType;
+                    }
                 }
-                if (effect == 1)
+                if (effect == 1) {
                     volume = param;
-                else if (effect == 11)
+                } else if (effect == 11) {
                     fxType = param;
-                else if (effect == 13)
+                } else if (effect == 13) {
                     fxType ^= 1;
+                }
                 const int level = std::min(volume, 64);
                 const int p = instrumentPeak(song, instrument, fxType);
                 peaks[v] = std::max(peaks[v], (p * level + 63) / 64);
@@ -321,13 +336,15 @@ void expectNoWrap(const Bytes& pcm, int channels, int side, int peakSum, const c
     int previous = 0;
     std::size_t failures = 0;
     for (std::size_t f = 0; f < frames; ++f) {
-        if (f % kChunkFrames == 0)
+        if (f % kChunkFrames == 0) {
             previous = 0;
+        }
         const int x = pcm[f * std::size_t(channels) + std::size_t(side)] - 128;
-        if (std::abs(4 * x - previous) > peakSum + 3 && failures++ < 5)
+        if (std::abs(4 * x - previous) > peakSum + 3 && failures++ < 5) {
             ADD_FAILURE() << what << ": frame " << f << " (" << double(f) / kMixRate
                           << " s) goes from " << previous << " to " << x
                           << ", more than sources of " << peakSum << " can make";
+        }
         previous = x;
     }
     EXPECT_EQ(failures, 0u) << what;
@@ -342,16 +359,18 @@ void expectNoSilentBar(const Bytes& pcm, const char* what) {
         const std::size_t from = leadIn + bar * bytesPerBar;
         ASSERT_LE(from + bytesPerBar, pcm.size());
         double sum = 0;
-        for (std::size_t i = from; i < from + bytesPerBar; ++i)
+        for (std::size_t i = from; i < from + bytesPerBar; ++i) {
             sum += std::abs(pcm[i] - 128);
+        }
         EXPECT_GT(sum / double(bytesPerBar), 1.0) << what << ": bar " << bar + 1 << " is silent";
     }
 }
 
 TEST_F(SongAssetLoad, MixNeverWrapsTheOutputInStereoOrMono) {
     const std::array<int, 4> peak = voicePeaks(*song);
-    for (int v = 0; v < 4; ++v)
+    for (int v = 0; v < 4; ++v) {
         EXPECT_GT(peak[v], 20) << "voice " << v << " plays";
+    }
 
     // Voices 0 and 3 sound on the left, 1 and 2 on the right; a mono mixer
     // sums all four. A sum of deviations of at most 381 keeps the running

@@ -26,8 +26,9 @@ std::string readAll(std::FILE* f) {
     std::rewind(f);
     char buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         text.append(buffer, n);
+    }
     std::fclose(f);
     return text;
 }
@@ -37,8 +38,9 @@ std::string readAll(std::FILE* f) {
 Parsed parse(std::vector<std::string> args, bool stopAtOperand = false) {
     args.insert(args.begin(), "prog");
     std::vector<char*> argv;
-    for (std::string& a : args)
+    for (std::string& a : args) {
         argv.push_back(a.data());
+    }
     argv.push_back(nullptr);
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
@@ -50,12 +52,15 @@ Parsed parse(std::vector<std::string> args, bool stopAtOperand = false) {
                          {kQuick, "quick", false}},
                         stopAtOperand);
     int key;
-    while ((key = parser.next()) != base::Parser::kEnd && key != base::Parser::kStop)
+    while ((key = parser.next()) != base::Parser::kEnd && key != base::Parser::kStop) {
         run.got.push_back(std::to_string(key) + "=" + (parser.value() ? parser.value() : ""));
+    }
     run.status = key == base::Parser::kEnd ? base::kSuccess : parser.status();
-    if (key == base::Parser::kEnd)
-        for (const std::string& operand : parser.operands())
+    if (key == base::Parser::kEnd) {
+        for (const std::string& operand : parser.operands()) {
             run.got.push_back(operand);
+        }
+    }
     run.out = readAll(out);
     run.err = readAll(err);
     return run;

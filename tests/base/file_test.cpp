@@ -57,8 +57,9 @@ TEST_F(ReadFile, ReadsUpToTheLimitAndRefusesOneByteMore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
         std::string content(c.size, '\0');
-        for (std::size_t i = 0; i < c.size; ++i)
+        for (std::size_t i = 0; i < c.size; ++i) {
             content[i] = static_cast<char>(i * 7 + i / 251);
+        }
         const std::string path = write("f", content);
         std::string bytes = "left over", error;
         const bool read = base::readFile(path, bytes, error, c.limit);

@@ -180,8 +180,9 @@ TEST(Quote, ShowsOnePrintableLineOfAtMostFortyCharacters) {
         {std::string(45, '\0'),
          [] {
              std::string s;
-             for (int i = 0; i < 40; ++i)
+             for (int i = 0; i < 40; ++i) {
                  s += "\\x00";
+             }
              return s + "...";
          }()},
     };

@@ -23,11 +23,13 @@ struct MixerFixture : ::testing::Test {
     void SetUp() override {
         ModuleBuilder b;
         b.tables.resize(1);
-        for (int i = 0; i < kSynthTableSize; ++i)
+        for (int i = 0; i < kSynthTableSize; ++i) {
             b.tables[0][i] = std::int8_t(i);
+        }
         std::vector<std::int8_t> ramp;
-        for (int i = 0; i < 64; ++i)
+        for (int i = 0; i < 64; ++i) {
             ramp.push_back(std::int8_t(i - 32));
+        }
         b.sample(1, ramp);
         b.sample(2, {1, 2, 3, 4, 5, 6, 7, 8}, 2, 2);
         b.sample(3, {1, 2, 3, 4, 5, 6, 7, 8}, 0, 1);
@@ -63,15 +65,17 @@ TEST_F(MixerFixture, SilentChannelsGiveCentreBytes) {
     ASSERT_TRUE(mixer.open(4, true));
     ASSERT_TRUE(mixer.mixChunk());
     ASSERT_EQ(out.bytes.size(), 1764u);
-    for (std::uint8_t b : out.bytes)
+    for (std::uint8_t b : out.bytes) {
         ASSERT_EQ(b, 128);
+    }
     // Triggered then stopped: still silent, and the position stays.
     mixer.trigger(0, 1, 44100, 64);
     mixer.stop(0);
     out.bytes.clear();
     mixer.mixChunk();
-    for (std::uint8_t b : out.bytes)
+    for (std::uint8_t b : out.bytes) {
         ASSERT_EQ(b, 128);
+    }
     EXPECT_EQ(mixer.channel(0)->position, 0);
 }
 
@@ -84,11 +88,13 @@ TEST_F(MixerFixture, FetchPlaysOneSourceBytePerStep) {
     mixer.mixChunk();
     ASSERT_EQ(out.bytes.size(), 882u);
     std::vector<int> d = deviations(out.bytes, 1, 0);
-    for (int f = 0; f < 128; ++f)
+    for (int f = 0; f < 128; ++f) {
         ASSERT_EQ(d[f], f / 2 - 32) << "frame " << f;
+    }
     // The 64-byte sample ended at frame 128 and nothing follows.
-    for (int f = 128; f < kChunkFrames; ++f)
+    for (int f = 128; f < kChunkFrames; ++f) {
         ASSERT_EQ(d[f], 0) << "frame " << f;
+    }
     EXPECT_FALSE(mixer.channel(0)->playing);
     EXPECT_EQ(mixer.channel(0)->position, 64);
 }
@@ -123,8 +129,9 @@ TEST_F(MixerFixture, LoopsNeedMoreThanTwoBytes) {
     mixer.mixChunk();
     std::vector<int> d = deviations(out.bytes, 1, 0);
     const int once[] = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
-    for (int f = 0; f < 10; ++f)
+    for (int f = 0; f < 10; ++f) {
         EXPECT_EQ(d[f], once[f] * (f + 1)) << "frame " << f;
+    }
     EXPECT_FALSE(mixer.channel(0)->playing);
 
     // Loop length 4 bytes from byte 2: 1 2 3 4 5 6 3 4 5 6 3 ...
@@ -133,8 +140,9 @@ TEST_F(MixerFixture, LoopsNeedMoreThanTwoBytes) {
     mixer.mixChunk();
     d = deviations(out.bytes, 1, 0);
     const int looped[] = {1, 2, 3, 4, 5, 6, 3, 4, 5, 6, 3, 4};
-    for (int f = 0; f < 12; ++f)
+    for (int f = 0; f < 12; ++f) {
         EXPECT_EQ(d[f], looped[f]) << "frame " << f;
+    }
     EXPECT_TRUE(mixer.channel(0)->playing);
 }
 
@@ -209,12 +217,14 @@ TEST_F(MixerFixture, LoudChunksWrapTheStoredByte) {
     ASSERT_TRUE(mixer.open(4, true));
     // Four channels of +127 on the left: (prev + 508) / 4 runs 127, 158,
     // 166, 168, 169, 169...; above 127 the stored byte wraps.
-    for (std::int16_t c = 0; c < 4; ++c)
+    for (std::int16_t c = 0; c < 4; ++c) {
         mixer.trigger(c, 4, 44100, 64);
+    }
     mixer.mixChunk();
     const int sums[] = {127, 158, 166, 168, 169, 169};
-    for (int f = 0; f < 6; ++f)
+    for (int f = 0; f < 6; ++f) {
         EXPECT_EQ(out.bytes[2 * f], std::uint8_t(sums[f] + 128)) << f;
+    }
     EXPECT_EQ(out.bytes[2], 30);
     EXPECT_EQ(out.bytes[1], 128);
     // Each chunk starts its sums from 0 again.
@@ -242,8 +252,9 @@ TEST_F(MixerFixture, MonoMixesEverythingToOneByte) {
 
 TEST_F(MixerFixture, OverlayWindow) {
     std::uint8_t overlay[32];
-    for (std::uint8_t& b : overlay)
+    for (std::uint8_t& b : overlay) {
         b = 128 + 50;
+    }
     struct Case {
         std::uint16_t first, count;
         int replacedFrom, replacedTo; // positions showing the overlay

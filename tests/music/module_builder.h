@@ -78,14 +78,18 @@ struct ModuleBuilder {
 
     std::vector<std::uint8_t> build() const {
         std::uint16_t patternCount = 0;
-        for (const Step& s : steps)
-            for (const StepEntry& e : s)
+        for (const Step& s : steps) {
+            for (const StepEntry& e : s) {
                 patternCount = std::max(patternCount, e.pattern);
+            }
+        }
         const ModuleSections at = moduleSections(steps.size(), patternCount, tables.size());
         std::size_t sampleBytes = 0;
-        for (int i = 0; i < kInstrumentCount; ++i)
-            if (!isSynthRecord(records[i].data()))
+        for (int i = 0; i < kInstrumentCount; ++i) {
+            if (!isSynthRecord(records[i].data())) {
                 sampleBytes += sampleData[i].size();
+            }
+        }
         std::vector<std::uint8_t> out(at.samples + sampleBytes, 0);
 
         ModuleHeader h{};
@@ -94,27 +98,35 @@ struct ModuleBuilder {
         h.tableCount = tableCountByte == 0xFF ? std::uint8_t(tables.size()) : tableCountByte;
         h.stepCount = std::uint16_t(steps.size());
         writeModuleHeader(h, out.data());
-        if (tag.size() == std::size_t(kOldTagSize)) // the old tag covers the table count
+        if (tag.size() == std::size_t(kOldTagSize)) { // the old tag covers the table count
             std::memcpy(&out[kTagOffset], tag.data(), kOldTagSize);
-        for (int i = 0; i < kInstrumentCount; ++i)
+        }
+        for (int i = 0; i < kInstrumentCount; ++i) {
             std::memcpy(&out[instrumentRecordOffset(i)], records[i].data(), kRecordSize);
+        }
 
-        for (std::size_t step = 0; step < steps.size(); ++step)
-            for (std::size_t voice = 0; voice < kStepVoices; ++voice)
+        for (std::size_t step = 0; step < steps.size(); ++step) {
+            for (std::size_t voice = 0; voice < kStepVoices; ++voice) {
                 writeStepTableEntry(steps[step][voice],
                                     &out[at.steps + stepEntryOffset(step, voice)]);
+            }
+        }
         // Pattern numbers the steps use beyond the written patterns are empty.
-        for (std::size_t p = 1; p <= std::min<std::size_t>(patterns.size(), patternCount); ++p)
-            for (std::size_t row = 0; row < kPatternRows; ++row)
+        for (std::size_t p = 1; p <= std::min<std::size_t>(patterns.size(), patternCount); ++p) {
+            for (std::size_t row = 0; row < kPatternRows; ++row) {
                 writePatternRow(patterns[p - 1][row], &out[at.patterns + patternRowOffset(p, row)]);
-        for (std::size_t t = 0; t < tables.size(); ++t)
+            }
+        }
+        for (std::size_t t = 0; t < tables.size(); ++t) {
             std::memcpy(&out[at.tables + t * kSynthTableSize], tables[t].data(), kSynthTableSize);
+        }
         std::size_t sampleAt = at.samples;
-        for (int i = 0; i < kInstrumentCount; ++i)
+        for (int i = 0; i < kInstrumentCount; ++i) {
             if (!isSynthRecord(records[i].data()) && !sampleData[i].empty()) {
                 std::memcpy(&out[sampleAt], sampleData[i].data(), sampleData[i].size());
                 sampleAt += sampleData[i].size();
             }
+        }
         return out;
     }
 };

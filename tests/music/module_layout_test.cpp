@@ -17,8 +17,9 @@ using Bytes = std::vector<std::uint8_t>;
 // read from or written to the wrong offset gets the wrong number.
 Bytes countingSynthRecord() {
     Bytes r(kRecordSize);
-    for (int i = 0; i < kRecordSize; ++i)
+    for (int i = 0; i < kRecordSize; ++i) {
         r[i] = std::uint8_t(i);
+    }
     r[0] = 0xFF;
     return r;
 }
@@ -61,8 +62,9 @@ TEST(ModuleLayoutSynthRecord, EveryFieldAtItsOffsetBothWays) {
         {"volume", s.volume, 29},
         {"modLength", s.modLength, 0x1E1F},
     };
-    for (const Field& f : fields)
+    for (const Field& f : fields) {
         EXPECT_EQ(f.value, f.expected) << f.name;
+    }
 
     Bytes written(kRecordSize, 0xAA);
     writeSynthRecord(s, written.data());

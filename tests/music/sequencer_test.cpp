@@ -45,13 +45,15 @@ struct PlayerFixture : ::testing::Test {
         b.tables = {t0, t1};
     }
     Pattern& pattern(std::size_t number) {
-        if (b.patterns.size() < number)
+        if (b.patterns.size() < number) {
             b.patterns.resize(number);
+        }
         return b.patterns[number - 1];
     }
     void start() {
-        if (b.steps.empty())
+        if (b.steps.empty()) {
             b.addStep(1);
+        }
         image = b.build();
         song = std::make_unique<SongModule>(image.data(), image.size());
         ASSERT_EQ(song->load(), kLoadOk);
@@ -113,12 +115,14 @@ TEST_F(PlayerFixture, TickThenMixProducesTheNoteFromTheTwentySecondChunk) {
     player->mixer().setOutput(&out);
     tickTo(kFirstRowTick);
     ASSERT_EQ(out.bytes.size(), 22u * 1764);
-    for (std::size_t i = 0; i < 21u * 1764; ++i)
+    for (std::size_t i = 0; i < 21u * 1764; ++i) {
         ASSERT_EQ(out.bytes[i], 128) << i;
+    }
     // Voice 0 sounds left with deviation 20: (prev + 20) / 4 gives 5, 6, 6.
     const std::uint8_t first[] = {133, 128, 134, 128, 134, 128};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(out.bytes[21 * 1764 + i], first[i]) << i;
+    }
 }
 
 TEST_F(PlayerFixture, SpeedEffectSetsTicksPerRow) {
@@ -227,8 +231,9 @@ TEST_F(PlayerFixture, InstrumentsBeyondFifteenAndPatternZeroStaySilent) {
     tickTo(kFirstRowTick + 200);
     EXPECT_EQ(voice(0).instrument, 18);
     EXPECT_EQ(voice(0).volume, 0);
-    for (int v = 0; v < 4; ++v)
+    for (int v = 0; v < 4; ++v) {
         EXPECT_FALSE(channel(v).playing) << v;
+    }
 }
 
 TEST_F(PlayerFixture, ANoteWithoutInstrumentReusesThePreviousOne) {
@@ -363,6 +368,7 @@ TEST_F(PlayerFixture, EmptySongPlaysSilence) {
     tickTo(200);
     EXPECT_EQ(player->step(), 0);
     ASSERT_EQ(out.bytes.size(), 200u * 1764);
-    for (std::uint8_t byte : out.bytes)
+    for (std::uint8_t byte : out.bytes) {
         ASSERT_EQ(byte, 128);
+    }
 }

@@ -13,8 +13,9 @@ namespace {
 ModuleBuilder smallSong() {
     ModuleBuilder b;
     Table t{};
-    for (int i = 0; i < kSynthTableSize; ++i)
+    for (int i = 0; i < kSynthTableSize; ++i) {
         t[i] = std::int8_t(i * 4 - 128);
+    }
     b.tables.push_back(t);
     b.sample(1, {-128, -1, 0, 127});
     b.sample(2, {});
@@ -93,8 +94,9 @@ TEST(SongModuleLoad, ConvertsOlderSynthRecords) {
     b.tag = "V.2";
     Record old{};
     old[0] = 0xFF;
-    for (int i = 1; i < kRecordSize; ++i)
+    for (int i = 1; i < kRecordSize; ++i) {
         old[i] = std::uint8_t(i);
+    }
     b.records[2] = old;
     const Record sampleRecord = b.records[0];
     std::vector<std::uint8_t> image = b.build();
@@ -105,8 +107,9 @@ TEST(SongModuleLoad, ConvertsOlderSynthRecords) {
     const std::uint8_t* r = &image[kHeaderSize + 2 * kRecordSize];
     const std::uint8_t expected[32] = {0xFF, 1,  2,  3,  4,  5,  6, 7, 8, 9, 10, 11, 12, 13, 15, 16,
                                        17,   18, 20, 21, 23, 24, 0, 1, 0, 0, 0,  1,  0,  25, 0,  0};
-    for (int i = 0; i < kRecordSize; ++i)
+    for (int i = 0; i < kRecordSize; ++i) {
         EXPECT_EQ(r[i], expected[i]) << "record byte " << i;
+    }
     // Sample records are left alone.
     EXPECT_EQ(0, std::memcmp(&image[kHeaderSize], sampleRecord.data(), kRecordSize));
 
@@ -142,8 +145,9 @@ TEST(SongModuleLoad, Tags) {
         b.tables.resize(1);
         b.addStep(1);
         std::vector<std::uint8_t> image = b.build();
-        if (std::string(c.tag) == "QXRV")
+        if (std::string(c.tag) == "QXRV") {
             image.resize(image.size() - kSynthTableSize); // no tables follow the patterns
+        }
         const std::vector<std::uint8_t> before = image;
         SongModule song(image.data(), image.size());
         EXPECT_EQ(song.load(), c.result) << c.tag;
@@ -209,8 +213,9 @@ TEST(SongModuleQueries, RangeAndKind) {
     SongModule song(image.data(), image.size());
     ASSERT_EQ(song.load(), kLoadOk);
 
-    for (std::int16_t n : {std::int16_t(-1), std::int16_t(0), std::int16_t(16)})
+    for (std::int16_t n : {std::int16_t(-1), std::int16_t(0), std::int16_t(16)}) {
         EXPECT_EQ(song.instrument(n), nullptr) << n;
+    }
     const Instrument* sample = song.instrument(4);
     ASSERT_NE(sample, nullptr);
     EXPECT_FALSE(sample->isSynth);

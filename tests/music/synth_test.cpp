@@ -156,17 +156,20 @@ TEST_F(SynthFixture, SmoothingUsesTheUpdatedLeftNeighbour) {
     play(kWave, "wave wave length=64\nfx smooth param=0 delay=0");
     tickTo(kFirstRowTick + 1);
     const std::uint8_t once[] = {0, 0, 50, 25, 62, 95, 111};
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(buffer()[i], once[i]) << i;
+    }
     EXPECT_EQ(buffer()[31], 128);
     EXPECT_TRUE(overlayShown());
     tickTo(kFirstRowTick + 256);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(buffer()[i], once[i]) << i;
+    }
     tickTo(kFirstRowTick + 257);
     const std::uint8_t twice[] = {0, 25, 25, 43, 69, 90};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(buffer()[i], twice[i]) << i;
+    }
 }
 
 TEST_F(SynthFixture, MorphsMoveEveryTick) {
@@ -255,8 +258,9 @@ TEST_F(SynthFixture, AQuietSynthNeverSetsAnOverlay) {
 TEST(SynthBounds, ReadsPastTheTablesGiveTheCentreLevel) {
     ModuleBuilder b;
     b.tables.resize(1);
-    for (int i = 0; i < kSynthTableSize; ++i)
+    for (int i = 0; i < kSynthTableSize; ++i) {
         b.tables[0][i] = 127;
+    }
     SynthSettings s = plainSynth(0);
     s.adsrMode = 2;
     s.adsrTable = 0;
@@ -279,8 +283,9 @@ TEST(SynthBounds, ReadsPastTheTablesGiveTheCentreLevel) {
     player.open();
     CaptureOutput out;
     player.mixer().setOutput(&out);
-    for (int t = 1; t <= kFirstRowTick + 64; ++t)
+    for (int t = 1; t <= kFirstRowTick + 64; ++t) {
         player.renderChunk();
+    }
     // Position 63 (level 255) was read on the last tick; position 64 is past
     // the tables and reads 128.
     EXPECT_EQ(player.mixer().channel(0)->volume, 63);
@@ -291,6 +296,7 @@ TEST(SynthBounds, ReadsPastTheTablesGiveTheCentreLevel) {
     // Voice 1's synth has no waveform: its channel runs but stays silent
     // (routed right, so the right side carries nothing).
     EXPECT_EQ(player.mixer().channel(1)->data, nullptr);
-    for (std::size_t i = 1; i < out.bytes.size(); i += 2)
+    for (std::size_t i = 1; i < out.bytes.size(); i += 2) {
         ASSERT_EQ(out.bytes[i], 128) << i;
+    }
 }

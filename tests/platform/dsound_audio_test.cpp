@@ -40,14 +40,16 @@ struct DsoundTest : ::testing::Test {
         const std::string server = std::getenv("PULSE_SERVER") ? std::getenv("PULSE_SERVER") : "";
         const std::string prefix = "unix:";
         const std::size_t slash = server.rfind('/');
-        if (server.compare(0, prefix.size(), prefix) != 0 || slash == std::string::npos)
+        if (server.compare(0, prefix.size(), prefix) != 0 || slash == std::string::npos) {
             GTEST_SKIP() << "no sound server for this test (PULSE_SERVER is '" << server << "')";
+        }
         std::ifstream in("Z:" + server.substr(prefix.size(), slash + 1 - prefix.size()) + "status");
         std::string line;
         std::getline(in, line);
-        if (line != "ready")
+        if (line != "ready") {
             GTEST_SKIP() << "no sound server: "
                          << (line.empty() ? std::string("its status file is missing") : line);
+        }
     }
 
     static platform::AudioFormat stereo() { return platform::AudioFormat{}; }

@@ -162,8 +162,9 @@ TEST_F(SdlAudioTest, ThePlayerStreamsTheOfflineRenderByteForByte) {
         const std::uintmax_t bytes = std::filesystem::file_size(file, error);
         return error ? 0 : bytes;
     };
-    while (size() < wanted && Clock::now() < deadline)
+    while (size() < wanted && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     const auto asked = Clock::now();
     player.stop();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();

@@ -67,8 +67,9 @@ TEST(PeriodicTimer, SetsItsEventEveryPeriodUntilDestroyed) {
     auto timer = platform::startPeriodicTimer(10, e.handle());
     ASSERT_NE(timer, nullptr);
     const auto start = Clock::now();
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(e.wait(2000)) << "tick " << i;
+    }
     // Ten ticks of 10 ms cannot come in less than about 100 ms.
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
     timer.reset();
@@ -102,8 +103,9 @@ TEST(WorkerThread, RunsStepsUntilStoppedAndJoins) {
     ASSERT_TRUE(c.start());
     EXPECT_FALSE(c.start()) << "a second worker was made";
     const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (c.steps < 3 && Clock::now() < deadline)
+    while (c.steps < 3 && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     c.stop();
     EXPECT_FALSE(c.running());
     const int steps = c.steps;
@@ -123,8 +125,9 @@ TEST(WorkerThread, SuspendedWorkerWaitsForResumeOrEndsOnStop) {
     EXPECT_EQ(held.steps, 0);
     held.resume();
     const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (held.steps == 0 && Clock::now() < deadline)
+    while (held.steps == 0 && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_GT(held.steps, 0);
 
     Counter never;

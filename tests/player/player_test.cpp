@@ -145,8 +145,9 @@ TEST_F(PlayerTest, AStoppedPlayerRefusesToStartAgainAndOpensNothing) {
 std::optional<std::size_t> openDescriptors() {
 #ifdef _WIN32
     DWORD handles = 0;
-    if (!GetProcessHandleCount(GetCurrentProcess(), &handles) || handles == 0)
+    if (!GetProcessHandleCount(GetCurrentProcess(), &handles) || handles == 0) {
         return std::nullopt;
+    }
     return handles;
 #else
     const std::filesystem::directory_iterator fds("/proc/self/fd");
@@ -163,8 +164,9 @@ TEST_F(PlayerTest, AStartRetriedAfterAFailedTimerLeavesNoEventBehind) {
     ASSERT_EQ(player->start(), 0);
     EXPECT_TRUE(player->running());
     player->stop();
-    if (!before)
+    if (!before) {
         GTEST_SKIP() << "the starts ran; this system does not count the process's handles";
+    }
     EXPECT_EQ(openDescriptors(), before) << "a timer event of a failed start was never closed";
 }
 
@@ -184,9 +186,9 @@ TEST_F(PlayerTest, StartFailuresGiveTheirCodesAndStopReleasesEverything) {
         FakeAudioSystem fake;
         std::vector<std::uint8_t> bytes = audioTestSong();
         SongModule s(bytes.data(), bytes.size());
-        if (std::string(c.failing) == "unloaded")
+        if (std::string(c.failing) == "unloaded") {
             EXPECT_FALSE(s.loaded);
-        else {
+        } else {
             ASSERT_EQ(s.load(), kLoadOk);
             fake.failing.insert(c.failing);
         }
@@ -222,8 +224,9 @@ TEST_F(PlayerTest, PumpWritesWhileTheRingHasRoomAndNeverWaits) {
     EXPECT_EQ(player->pump(), 0);
 
     std::vector<std::uint8_t> streamed;
-    for (const auto& w : audio.writes())
+    for (const auto& w : audio.writes()) {
         streamed.insert(streamed.end(), w.bytes.begin(), w.bytes.end());
+    }
     EXPECT_EQ(chunksWritten(), 22u);
     EXPECT_TRUE(streamed == rendered(22)) << "the pumped bytes differ from the offline render";
     player->stop();

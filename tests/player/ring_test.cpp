@@ -24,8 +24,9 @@ constexpr std::uint32_t kStereoChunk = 1764;
 // A chunk whose bytes name it: chunk n holds n, n+1, n+2, ...
 std::vector<std::uint8_t> chunk(int n, std::uint32_t size = kStereoChunk) {
     std::vector<std::uint8_t> bytes(size);
-    for (std::uint32_t i = 0; i < size; ++i)
+    for (std::uint32_t i = 0; i < size; ++i) {
         bytes[i] = std::uint8_t(n * 7 + int(i));
+    }
     return bytes;
 }
 
@@ -103,8 +104,9 @@ TEST_F(RingTest, WithoutAnOutputNothingIsWrittenAndNothingWaits) {
 TEST_F(RingTest, EqualCursorsMeanAWholeFreeRingFilledAtOnce) {
     ASSERT_TRUE(stream.open(true));
     // 18 chunks of 1764 bytes fit in 32768 (31752 bytes); none waits.
-    for (int n = 0; n < 18; ++n)
+    for (int n = 0; n < 18; ++n) {
         submit(chunk(n));
+    }
     auto writes = chunkWrites();
     ASSERT_EQ(writes.size(), 18u);
     for (int n = 0; n < 18; ++n) {
@@ -121,8 +123,9 @@ TEST_F(RingTest, EqualCursorsMeanAWholeFreeRingFilledAtOnce) {
     // The wait must look at the play cursor again and again; on a busy
     // machine the second look can take a while to come, so wait for it.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (audio.cursorReads() - readsBefore < 2 && std::chrono::steady_clock::now() < giveUp)
+    while (audio.cursorReads() - readsBefore < 2 && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_GE(audio.cursorReads() - readsBefore, 2u)
         << "the wait should look at the play cursor again";
     EXPECT_FALSE(finishes(pending, 0)) << "the chunk must wait while the ring is full";
@@ -133,8 +136,9 @@ TEST_F(RingTest, EqualCursorsMeanAWholeFreeRingFilledAtOnce) {
 
 TEST_F(RingTest, AWriteAcrossTheEndSplitsIntoTwoRegionsAndTheCursorWraps) {
     ASSERT_TRUE(stream.open(true));
-    for (int n = 0; n < 18; ++n)
+    for (int n = 0; n < 18; ++n) {
         submit(chunk(n));
+    }
     // The device played the first 749 bytes: 1016 + 749 = 1765 free.
     audio.playCursor = 749;
     submit(chunk(18));
@@ -151,8 +155,9 @@ TEST_F(RingTest, AWriteAcrossTheEndSplitsIntoTwoRegionsAndTheCursorWraps) {
 
 TEST_F(RingTest, TheRingIsNeverFilledToTheLastByte) {
     ASSERT_TRUE(stream.open(true));
-    for (int n = 0; n < 18; ++n)
+    for (int n = 0; n < 18; ++n) {
         submit(chunk(n));
+    }
     // Exactly one chunk free: writing it would make the cursors equal, and
     // the next chunk would then take the full ring for an empty one.
     audio.playCursor = 748;
@@ -171,15 +176,17 @@ TEST_F(RingTest, TheWriterFollowsThePlayCursorRoundTheRing) {
     // enough to make room for the next chunk.
     std::uint32_t written = 0;
     for (int n = 0; n < 60; ++n) {
-        if (n >= 18)
+        if (n >= 18) {
             audio.playCursor = (written + kStereoChunk + 1) % kRingSize;
+        }
         submit(chunk(n));
         written += kStereoChunk;
     }
     auto writes = chunkWrites();
     ASSERT_EQ(writes.size(), 60u);
-    for (std::size_t n = 0; n < writes.size(); ++n)
+    for (std::size_t n = 0; n < writes.size(); ++n) {
         EXPECT_EQ(writes[n].offset, (n * kStereoChunk) % kRingSize) << "chunk " << n;
+    }
     EXPECT_EQ(stream.writeCursor(), (60 * kStereoChunk) % kRingSize);
 }
 
@@ -201,8 +208,9 @@ TEST_F(RingTest, AFailedLockDropsTheChunkAndStillAdvancesTheCursor) {
 
 TEST_F(RingTest, AStopEndsTheWaitOnADeviceThatNeverPlays) {
     ASSERT_TRUE(stream.open(true));
-    for (int n = 0; n < 18; ++n)
+    for (int n = 0; n < 18; ++n) {
         submit(chunk(n));
+    }
     auto pending = submitAsync(chunk(18));
     EXPECT_FALSE(finishes(pending, 30));
     const auto asked = std::chrono::steady_clock::now();

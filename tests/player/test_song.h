@@ -13,8 +13,9 @@ inline std::vector<std::uint8_t> audioTestSong() {
     using namespace testsong;
     ModuleBuilder b;
     std::vector<std::int8_t> saw(64);
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 64; ++i) {
         saw[std::size_t(i)] = std::int8_t(i * 4 - 128);
+    }
     b.sample(1, saw, 0, 32, 64);
     Pattern melody{};
     Pattern bass{};

@@ -33,19 +33,23 @@ int run(int argc, char** argv) {
     bool havePath = false;
     base::Parser args({kTool, kTool, kHelp}, argc, argv, {{'o', nullptr, true}});
     for (int key; (key = args.next()) != base::Parser::kEnd;) {
-        if (key != 'o')
+        if (key != 'o') {
             return args.status();
+        }
         path = args.value();
         havePath = true;
     }
     // The output may also be named alone, as the update-font-atlas target does.
     const std::vector<std::string> operands = args.operands();
-    if (operands.size() > 1 || (havePath && !operands.empty()))
+    if (operands.size() > 1 || (havePath && !operands.empty())) {
         return args.usageError("give one output file");
-    if (!havePath && operands.empty())
+    }
+    if (!havePath && operands.empty()) {
         return args.usageError("no output file (-o FILE)");
-    if (!havePath)
+    }
+    if (!havePath) {
         path = operands[0];
+    }
 
     const std::vector<std::uint8_t> bytes = atlas::encodeBmp(atlas::renderAtlas());
     return base::writeWhole(kTool, path, bytes.data(), bytes.size());

@@ -58,9 +58,10 @@ int run(int argc, char** argv) {
         if (key == kSize) {
             char* end = nullptr;
             const long n = std::strtol(args.value(), &end, 10);
-            if (*args.value() == '\0' || *end != '\0' || n < 1 || n > 1024)
+            if (*args.value() == '\0' || *end != '\0' || n < 1 || n > 1024) {
                 return args.usageError(std::string("--size wants 1 to 1024, got '") + args.value() +
                                        "'");
+            }
             size = static_cast<int>(n);
         } else if (key == kRaw) {
             raw = true;
@@ -72,14 +73,18 @@ int run(int argc, char** argv) {
             return args.status();
         }
     }
-    if (!args.operands().empty())
+    if (!args.operands().empty()) {
         return args.usageError("unexpected argument '" + args.operands()[0] + "'");
-    if (ico && (size != 0 || raw))
+    }
+    if (ico && (size != 0 || raw)) {
         return args.usageError("--ico draws every size itself: no --size or --raw with it");
-    if (size == 0 && !ico)
+    }
+    if (size == 0 && !ico) {
         return args.usageError("no size (--size N)");
-    if (path == nullptr)
+    }
+    if (path == nullptr) {
         return args.usageError("no output file (-o FILE)");
+    }
 
     if (ico) {
         const std::vector<std::uint8_t> bytes = drawIco();

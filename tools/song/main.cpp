@@ -110,14 +110,16 @@ enum Key { kModule = base::kLongOnly, kChunks, kSeconds, kMono };
 int loadImage(const std::optional<std::string>& path, std::vector<std::uint8_t>& image) {
     if (path) {
         std::string bytes, error;
-        if (!base::readFile(*path, bytes, error, kMaxModuleBytes))
+        if (!base::readFile(*path, bytes, error, kMaxModuleBytes)) {
             return base::fail(kTool, error);
+        }
         image.assign(bytes.begin(), bytes.end());
         return base::kSuccess;
     }
     EmbeddedResource song = embeddedSong();
-    if (song.data == nullptr || song.size == 0)
+    if (song.data == nullptr || song.size == 0) {
         return base::fail(kTool, "no song is embedded in this build");
+    }
     image.assign(song.data, song.data + song.size);
     return base::kSuccess;
 }
@@ -141,11 +143,14 @@ class OutputSink : public MixOutput {
 
 bool endsWithWav(const std::string& s) {
     const std::string tail = ".wav";
-    if (s.size() < tail.size())
+    if (s.size() < tail.size()) {
         return false;
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i])
+    }
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i]) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -180,25 +185,31 @@ int finish(base::Output& out) {
 
 int info(int argc, char** argv) {
     base::Parser args({kTool, "derivar-song info", kInfoHelp.c_str()}, argc, argv, {});
-    if (args.next() != base::Parser::kEnd)
+    if (args.next() != base::Parser::kEnd) {
         return args.status();
+    }
     const std::vector<std::string> operands = args.operands();
-    if (operands.size() > 1)
+    if (operands.size() > 1) {
         return args.usageError("info takes at most one module file");
+    }
     std::optional<std::string> path;
-    if (!operands.empty())
+    if (!operands.empty()) {
         path = operands[0];
+    }
 
     std::vector<std::uint8_t> image;
-    if (int status = loadImage(path, image); status != base::kSuccess)
+    if (int status = loadImage(path, image); status != base::kSuccess) {
         return status;
+    }
     std::uint8_t tag[4] = {};
-    for (int i = 0; i < 4 && 26 + std::size_t(i) < image.size(); ++i)
+    for (int i = 0; i < 4 && 26 + std::size_t(i) < image.size(); ++i) {
         tag[i] = image[26 + i];
+    }
     SongModule song(image.data(), image.size());
     const int result = song.load();
-    if (result != kLoadOk)
+    if (result != kLoadOk) {
         return invalidModule(path, result);
+    }
     std::fputs(describeSong(song, tag, image.size()).c_str(), stdout);
     return base::kSuccess;
 }
@@ -220,14 +231,16 @@ int render(int argc, char** argv) {
             break;
         case kChunks:
         case kSeconds: {
-            if (chunks)
+            if (chunks) {
                 return args.usageError("give --chunks or --seconds once");
+            }
             std::uint64_t n = 0;
             std::string problem;
             const bool parsed = key == kChunks ? parseChunks(args.value(), n, problem)
                                                : parseSeconds(args.value(), n, problem);
-            if (!parsed)
+            if (!parsed) {
                 return args.usageError(problem);
+            }
             chunks = n;
             break;
         }
@@ -241,30 +254,36 @@ int render(int argc, char** argv) {
             return args.status();
         }
     }
-    if (!args.operands().empty())
+    if (!args.operands().empty()) {
         return args.usageError("unexpected argument " + base::quoted(args.operands().front()));
-    if (!chunks)
+    }
+    if (!chunks) {
         return args.usageError("render needs --chunks N or --seconds S");
-    if (!outPath)
+    }
+    if (!outPath) {
         return args.usageError("render needs -o OUT");
+    }
 
     std::vector<std::uint8_t> image;
-    if (int status = loadImage(path, image); status != base::kSuccess)
+    if (int status = loadImage(path, image); status != base::kSuccess) {
         return status;
+    }
     // Check the module before creating the output, so a bad module leaves
     // no file behind.
     {
         std::vector<std::uint8_t> probe = image;
         SongModule song(probe.data(), probe.size());
         const int result = song.load();
-        if (result != kLoadOk)
+        if (result != kLoadOk) {
             return invalidModule(path, result);
+        }
     }
 
     base::Output out;
     std::string error;
-    if (!out.open(*outPath, error))
+    if (!out.open(*outPath, error)) {
         return base::fail(kTool, error);
+    }
     const int channels = mono ? 1 : 2;
     if (endsWithWav(*outPath)) {
         const std::uint64_t bytes = *chunks * kChunkFrames * std::uint64_t(channels);
@@ -273,8 +292,9 @@ int render(int argc, char** argv) {
     }
     OutputSink sink(out);
     const int result = renderSong(image, *chunks, !mono, sink);
-    if (result != 0)
+    if (result != 0) {
         return invalidModule(path, result); // `out` drops what was written
+    }
     return finish(out);
 }
 
@@ -283,18 +303,22 @@ int exportSong(int argc, char** argv) {
     base::Parser args({kTool, "derivar-song export", kExportHelp.c_str()}, argc, argv,
                       {{'o', nullptr, true}});
     for (int key; (key = args.next()) != base::Parser::kEnd;) {
-        if (key != 'o')
+        if (key != 'o') {
             return args.status();
+        }
         outPath = args.value();
     }
-    if (!args.operands().empty())
+    if (!args.operands().empty()) {
         return args.usageError("unexpected argument " + base::quoted(args.operands().front()));
-    if (!outPath)
+    }
+    if (!outPath) {
         return args.usageError("export needs -o FILE");
+    }
 
     std::vector<std::uint8_t> image;
-    if (int status = loadImage(std::nullopt, image); status != base::kSuccess)
+    if (int status = loadImage(std::nullopt, image); status != base::kSuccess) {
         return status;
+    }
     return base::writeWhole(kTool, *outPath, image.data(), image.size());
 }
 
@@ -302,18 +326,23 @@ int run(int argc, char** argv) {
     // Options before the command word are the tool's own; the command parses
     // the rest, with the command word standing where a program name would.
     base::Parser args({kTool, kTool, kHelp.c_str()}, argc, argv, {}, true);
-    if (args.next() != base::Parser::kEnd)
+    if (args.next() != base::Parser::kEnd) {
         return args.status();
+    }
     const int at = args.operandIndex();
-    if (at == argc)
+    if (at == argc) {
         return args.usageError("no command");
+    }
     const std::string command = argv[at];
-    if (command == "info")
+    if (command == "info") {
         return info(argc - at, argv + at);
-    if (command == "render")
+    }
+    if (command == "render") {
         return render(argc - at, argv + at);
-    if (command == "export")
+    }
+    if (command == "export") {
         return exportSong(argc - at, argv + at);
+    }
     return args.usageError("unknown command " + base::quoted(command));
 }
 

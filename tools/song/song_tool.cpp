@@ -13,8 +13,9 @@ using base::put16;
 using base::put32;
 
 void putText(std::vector<std::uint8_t>& v, const char* s) {
-    for (; *s; ++s)
+    for (; *s; ++s) {
         v.push_back(std::uint8_t(*s));
+    }
 }
 
 } // namespace
@@ -67,11 +68,13 @@ std::string modulator(const char* name, std::uint8_t mode, std::uint8_t table, s
     std::ostringstream s;
     s << name << " " << modeName(mode);
     if (mode != 0) {
-        if (mode > 1)
+        if (mode > 1) {
             s << " (" << int(mode) << ")";
+        }
         s << " table " << int(table) << " length " << length << " speed " << int(speed);
-        if (delay >= 0)
+        if (delay >= 0) {
             s << " delay " << delay;
+        }
     }
     return s.str();
 }
@@ -96,8 +99,9 @@ std::string describeSong(const SongModule& song, const std::uint8_t storedTag[4]
     bool oldest = std::memcmp(storedTag, "QXRV", 4) == 0;
     std::string tag = printable(reinterpret_cast<const char*>(storedTag), oldest ? 4 : 3);
     s << "tag           " << tag;
-    if (tag != "V.3")
+    if (tag != "V.3") {
         s << " (read as V.3)";
+    }
     s << "\n";
     s << "size          " << imageSize << " bytes\n";
     s << "synth tables  " << song.synthTableCount << "\n";
@@ -114,27 +118,31 @@ std::string describeSong(const SongModule& song, const std::uint8_t storedTag[4]
             s << "         "
               << modulator("ADSR", t.adsrMode, t.adsrTable, t.adsrLength, t.adsrSpeed, -1) << "; "
               << modulator("LFO", t.lfoMode, t.lfoTable, t.lfoLength, t.lfoSpeed, t.lfoDelay);
-            if (t.lfoMode != 0)
+            if (t.lfoMode != 0) {
                 s << " depth " << int(t.lfoDepth);
+            }
             s << "\n         "
               << modulator("EG", t.egMode, t.egTable, t.egLength, t.egSpeed, t.egDelay) << "; "
               << modulator("MOD", t.modMode, t.modTable, t.modLength, t.modSpeed, t.modDelay)
               << "; FX " << fxName(t.fxType);
-            if (t.fxType != 0)
+            if (t.fxType != 0) {
                 s << " param " << int(t.fxParam) << " delay " << int(t.fxDelay);
+            }
             s << "\n";
         } else if (ins.length == 0) {
             s << "sample  empty";
             std::string name = printable(ins.name, 24);
-            if (!name.empty())
+            if (!name.empty()) {
                 s << " \"" << name << "\"";
+            }
             s << "\n";
         } else {
             s << "sample  \"" << printable(ins.name, 24) << "\" " << ins.length << " bytes, ";
-            if (ins.loopLength > 2)
+            if (ins.loopLength > 2) {
                 s << "loop " << ins.loopStart << ".." << ins.loopStart + ins.loopLength;
-            else
+            } else {
                 s << "no loop";
+            }
             s << ", volume " << ins.volume << "\n";
         }
     }

@@ -48,28 +48,34 @@ int run(int argc, char** argv) {
             haveOutput = true;
         } else if (key == kV2 || key == kV3) {
             const SongLayout chosen = key == kV2 ? SongLayout::V2 : SongLayout::V3;
-            if (layout != SongLayout::Declared && layout != chosen)
+            if (layout != SongLayout::Declared && layout != chosen) {
                 return args.usageError("--v2 and --v3 exclude each other");
+            }
             layout = chosen;
         } else {
             return args.status();
         }
     }
     const std::vector<std::string> operands = args.operands();
-    if (operands.empty())
+    if (operands.empty()) {
         return args.usageError("no source file");
-    if (operands.size() > 1)
+    }
+    if (operands.size() > 1) {
         return args.usageError("more than one source file");
-    if (!haveOutput)
+    }
+    if (!haveOutput) {
         return args.usageError("no output file (-o MODULE)");
+    }
     const std::string& source = operands[0];
 
     std::string text, error;
-    if (!base::readFile(source, text, error, kMaxSourceBytes))
+    if (!base::readFile(source, text, error, kMaxSourceBytes)) {
         return base::fail(kTool, error);
+    }
     const CompileResult result = compileSong(text, layout);
-    for (const std::string& w : result.warnings)
+    for (const std::string& w : result.warnings) {
         std::fprintf(stderr, "%s: warning: %s\n", source.c_str(), w.c_str());
+    }
     if (!result.ok()) {
         std::fprintf(stderr, "%s: %s\n", source.c_str(), result.error.c_str());
         return base::kFailure;

@@ -25,34 +25,40 @@ std::string q(std::string_view text) {
 // bytes added from the first position, each rounded and clipped to a signed
 // byte.
 std::vector<int> renderContents(const Contents& c, int length, int line) {
-    if (c.list.size() > size_t(length))
+    if (c.list.size() > size_t(length)) {
         throw SourceError(c.firstLine ? c.firstLine : line, std::to_string(c.list.size()) +
                                                                 " bytes listed where " +
                                                                 std::to_string(length) + " fit");
+    }
     std::vector<double> sum(size_t(length), 0.0);
-    for (const WaveLayer& layer : c.layers)
+    for (const WaveLayer& layer : c.layers) {
         addWaveLayer(layer, sum);
-    for (size_t i = 0; i < c.list.size(); ++i)
+    }
+    for (size_t i = 0; i < c.list.size(); ++i) {
         sum[i] += c.list[i];
+    }
     std::vector<int> values(sum.size());
-    for (size_t i = 0; i < sum.size(); ++i)
+    for (size_t i = 0; i < sum.size(); ++i) {
         values[i] = roundToByte(sum[i]);
+    }
     return values;
 }
 
 std::vector<std::uint8_t> sampleData(const InstrumentDef& ins) {
     long length = ins.length;
     if (length < 0) {
-        if (!ins.contents.layers.empty())
+        if (!ins.contents.layers.empty()) {
             throw SourceError(ins.line, "sample " + q(ins.name) +
                                             " uses a generator; give its 'length' in bytes");
+        }
         // The parser stops a list at 65534 bytes, so this stays a word.
         length = long(ins.contents.list.size() + 1) / 2 * 2;
     }
     std::vector<int> values = renderContents(ins.contents, int(length), ins.line);
     std::vector<std::uint8_t> bytes(values.size());
-    for (size_t i = 0; i < values.size(); ++i)
+    for (size_t i = 0; i < values.size(); ++i) {
         bytes[i] = std::uint8_t(values[i] & 0xFF);
+    }
     return bytes;
 }
 
@@ -64,8 +70,9 @@ class ModuleWriter {
     std::vector<std::uint8_t> write(std::vector<std::string>& warnings) {
         renderSamples();
         size_t sampleBytes = 0;
-        for (const auto& s : samples_)
+        for (const auto& s : samples_) {
             sampleBytes += s.size();
+        }
         at_ = moduleSections(song_.steps.size(), size_t(resolved_.patternCount()),
                              size_t(resolved_.tableCount()));
         out_.assign(at_.samples + sampleBytes, 0);
@@ -80,9 +87,11 @@ class ModuleWriter {
 
   private:
     void renderSamples() {
-        for (const InstrumentDef& ins : song_.instruments)
-            if (!ins.synth)
+        for (const InstrumentDef& ins : song_.instruments) {
+            if (!ins.synth) {
                 samples_[size_t(ins.slot - 1)] = sampleData(ins);
+            }
+        }
     }
 
     void writeHeader() {
@@ -97,10 +106,11 @@ class ModuleWriter {
     void writeInstruments() {
         for (const InstrumentDef& ins : song_.instruments) {
             std::uint8_t* record = &out_[instrumentRecordOffset(ins.slot - 1)];
-            if (ins.synth)
+            if (ins.synth) {
                 synthRecord(ins, record);
-            else
+            } else {
                 sampleRecord(ins, samples_[size_t(ins.slot - 1)].size(), record);
+            }
         }
     }
 
@@ -127,10 +137,11 @@ class ModuleWriter {
             // The older record has no FX and no MOD; loading it sets them off.
             bool fx = ins.fxType != 0;
             bool mod = ins.mod.present && ins.mod.mode != 0;
-            if (fx || mod)
+            if (fx || mod) {
                 throw SourceError(fx ? ins.fxLine : ins.mod.line,
                                   "synth " + q(ins.name) + " uses " + (fx ? "FX" : "MOD") +
                                       ", which the V.2 layout cannot hold");
+            }
         }
         s.egMode = mode(ins.eg);
         s.egTable = table(ins.eg);
@@ -156,8 +167,9 @@ class ModuleWriter {
     static void sampleRecord(const InstrumentDef& ins, size_t length, std::uint8_t* record) {
         const std::string title = ins.titleSet ? ins.title : ins.name.substr(0, kSampleNameSize);
         // Byte 0xFF first would make the record read as a synth instrument.
-        if (!title.empty() && std::uint8_t(title[0]) == kSynthMarker)
+        if (!title.empty() && std::uint8_t(title[0]) == kSynthMarker) {
             throw SourceError(ins.line, "a sample title may not start with byte 0xFF");
+        }
         SampleRecord s{};
         std::memcpy(s.name, title.data(), title.size()); // at most 24 bytes
         s.lengthWords = std::uint16_t(length / 2);
@@ -168,7 +180,7 @@ class ModuleWriter {
     }
 
     void writeSteps() {
-        for (size_t step = 0; step < song_.steps.size(); ++step)
+        for (size_t step = 0; step < song_.steps.size(); ++step) {
             for (size_t voice = 0; voice < kStepVoices; ++voice) {
                 const StepEntry& e = song_.steps[step].voices[voice];
                 const StepTableEntry entry{std::uint16_t(resolved_.patternNumber(e.pattern)),
@@ -176,6 +188,7 @@ class ModuleWriter {
                                            std::int8_t(e.noteTranspose)};
                 writeStepTableEntry(entry, &out_[at_.steps + stepEntryOffset(step, voice)]);
             }
+        }
     }
 
     // Patterns past the largest number a step uses are left out of the
@@ -188,15 +201,17 @@ class ModuleWriter {
             const long number = long(i + 1);
             const bool leftOut = number > resolved_.patternCount();
             if (leftOut || !resolved_.patternUsed(number)) {
-                if (++unused <= kMostUnusedWarnings)
+                if (++unused <= kMostUnusedWarnings) {
                     warnings.push_back("line " + std::to_string(p.line) + ": pattern " + q(p.name) +
                                        " is not used by any step" +
                                        (leftOut ? " and is left out" : ""));
-                else if (firstUncounted == 0)
+                } else if (firstUncounted == 0) {
                     firstUncounted = p.line;
+                }
             }
-            if (leftOut)
+            if (leftOut) {
                 continue;
+            }
             for (size_t r = 0; r < kPatternRows; ++r) {
                 const RowDef& row = p.rows[r];
                 const PatternRow cell{std::int8_t(row.note),
@@ -205,26 +220,31 @@ class ModuleWriter {
                 writePatternRow(cell, &out_[at_.patterns + patternRowOffset(size_t(number), r)]);
             }
         }
-        if (unused > kMostUnusedWarnings)
+        if (unused > kMostUnusedWarnings) {
             warnings.push_back("line " + std::to_string(firstUncounted) + ": " +
                                std::to_string(unused - kMostUnusedWarnings) +
                                " more patterns are not used by any step");
+        }
     }
 
     // Tables counted by `tables` beyond the defined ones stay 0.
     void writeTables() {
         size_t at = at_.tables;
-        for (const TableDef& t : song_.tableDefs)
-            for (int v : renderContents(t.contents, kSynthTableSize, t.line))
+        for (const TableDef& t : song_.tableDefs) {
+            for (int v : renderContents(t.contents, kSynthTableSize, t.line)) {
                 out_[at++] = std::uint8_t(v & 0xFF);
+            }
+        }
     }
 
     // Each sample instrument's bytes in instrument-number order.
     void writeSamples() {
         size_t at = at_.samples;
-        for (const auto& s : samples_)
-            for (std::uint8_t b : s)
+        for (const auto& s : samples_) {
+            for (std::uint8_t b : s) {
                 out_[at++] = b;
+            }
+        }
     }
 
     const ResolvedSong& resolved_;

@@ -35,8 +35,9 @@ class ResolvedSong {
     // every pattern asks, and most name nothing, so only a name is looked up
     // out of line.
     int rowInstrument(const RowDef& row) const {
-        if (!row.hasInstrument)
+        if (!row.hasInstrument) {
             return 0;
+        }
         return row.instrumentName < 0 ? row.instrument : namedInstrument(row);
     }
     int rowParam(const RowDef& row) const { return row.jumpLabel < 0 ? row.param : labelStep(row); }

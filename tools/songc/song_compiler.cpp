@@ -13,8 +13,9 @@ CompileResult compileSong(std::string_view source, SongLayout layout) {
     try {
         songc::SongDef song = songc::parseSong(source);
         SongLayout chosen = layout != SongLayout::Declared ? layout : song.layout;
-        if (chosen == SongLayout::Declared)
+        if (chosen == SongLayout::Declared) {
             chosen = SongLayout::V3;
+        }
         const songc::ResolvedSong resolved(song);
         result.module = songc::writeModule(resolved, chosen, result.warnings);
     } catch (const songc::SourceError& e) {
@@ -29,8 +30,9 @@ std::optional<std::vector<std::uint8_t>> compileSong(std::string_view source, So
                                                      std::string* error) {
     CompileResult r = compileSong(source, layout);
     if (!r.ok()) {
-        if (error)
+        if (error) {
             *error = r.error;
+        }
         return std::nullopt;
     }
     return std::move(r.module);

@@ -93,8 +93,9 @@ class ToolCli : public ::testing::Test {
     // leave anything there).
     std::vector<std::string> leftovers() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_ / "work"))
+        for (const auto& e : fs::directory_iterator(dir_ / "work")) {
             names.push_back(e.path().filename().string());
+        }
         return names;
     }
 
@@ -358,11 +359,13 @@ TEST_F(ToolCli, InputsOfTheLimitAreRead) {
 // with an address-space limit 4 MiB above the least it starts with, so the
 // few MiB it reads cannot be held.
 TEST_F(ToolCli, RunningOutOfMemoryIsOneLineNotAnAbort) {
-    if (kWindows)
+    if (kWindows) {
         GTEST_SKIP() << "prlimit (util-linux) caps a Linux process's address space; Windows "
                         "has no such command, nor /dev/zero";
-    if (std::system("command -v prlimit >/dev/null") != 0)
+    }
+    if (std::system("command -v prlimit >/dev/null") != 0) {
         GTEST_SKIP() << "no prlimit";
+    }
     struct Case {
         std::string tool, program, args;
     };
@@ -377,13 +380,16 @@ TEST_F(ToolCli, RunningOutOfMemoryIsOneLineNotAnAbort) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         std::uintmax_t least = 0;
-        for (std::uintmax_t mib = 4; mib <= 64 && least == 0; ++mib)
-            if (run(limited(mib, c.program + " --version")).status == 0)
+        for (std::uintmax_t mib = 4; mib <= 64 && least == 0; ++mib) {
+            if (run(limited(mib, c.program + " --version")).status == 0) {
                 least = mib;
-        if (least == 0)
+            }
+        }
+        if (least == 0) {
             GTEST_SKIP() << c.tool
                          << " does not start in 64 MiB of address space (a sanitizer "
                             "build reserves far more)";
+        }
         Outcome r = run(limited(least + 4, c.program + " " + c.args));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.tool + ": out of memory\n");
@@ -536,8 +542,9 @@ TEST_F(ToolCli, AFailedWriteLeavesTheTargetAsItWas) {
             case Target::kNew:
             case Target::kOldFile:
             case Target::kLinkToOldFile:
-                if (f.target == Target::kOldFile)
+                if (f.target == Target::kOldFile) {
                     std::ofstream(target) << "old";
+                }
                 if (f.target == Target::kLinkToOldFile) {
                     std::ofstream(kept / "old") << "old";
                     fs::create_symlink(kept / "old", target);
@@ -551,8 +558,9 @@ TEST_F(ToolCli, AFailedWriteLeavesTheTargetAsItWas) {
                 // The kernel's always-full device (1, 7) made under the
                 // output's own name when allowed (as root), else a link to
                 // /dev/full.
-                if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+                if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
                     fs::create_symlink("/dev/full", target);
+                }
                 break;
             case Target::kDirectory:
                 fs::create_directory(target);
@@ -567,8 +575,9 @@ TEST_F(ToolCli, AFailedWriteLeavesTheTargetAsItWas) {
             EXPECT_EQ(leftovers(), f.target == Target::kNew ? std::vector<std::string>{}
                                                             : std::vector<std::string>{w.out});
             std::vector<std::string> keptNames;
-            for (const auto& e : fs::directory_iterator(kept))
+            for (const auto& e : fs::directory_iterator(kept)) {
                 keptNames.push_back(e.path().filename().string());
+            }
             switch (f.target) {
             case Target::kNew:
                 break;

@@ -28,11 +28,13 @@ inline constexpr bool kWindows = false;
 // program on Windows splits its own command line, where backslashes before a
 // quote escape it: a word's trailing ones are doubled to stay backslashes.
 inline std::string quoted(const std::string& word) {
-    if (!kWindows)
+    if (!kWindows) {
         return "'" + word + "'";
+    }
     std::string text = word;
-    for (std::size_t i = word.size(); i > 0 && word[i - 1] == '\\'; --i)
+    for (std::size_t i = word.size(); i > 0 && word[i - 1] == '\\'; --i) {
         text += '\\';
+    }
     return "\"" + text + "\"";
 }
 
@@ -54,13 +56,15 @@ inline std::string into(const std::filesystem::path& out, const std::filesystem:
 // on Windows, text mode ends each line with "\r\n", taken back to "\n"
 // here. (Standard output of the tools is binary and needs no such care.)
 inline std::string fromTextMode(std::string text) {
-    if (!kWindows)
+    if (!kWindows) {
         return text;
+    }
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
             out += text[i];
+        }
     }
     return out;
 }
@@ -76,8 +80,9 @@ inline int run(const std::string& line) {
     // Such a start is tried again; a command that ran is never repeated.
     for (int attempt = 1;; ++attempt) {
         const int status = std::system(wrapped.c_str());
-        if (status != -1 || attempt == 3)
+        if (status != -1 || attempt == 3) {
             return status;
+        }
         std::fprintf(stderr, "could not start the command interpreter (%s); trying again\n",
                      std::strerror(errno));
     }

@@ -61,9 +61,10 @@ TEST(PngChecksums, ContinueAcrossPieces) {
 class PngDecode : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (commandline::kWindows)
+        if (commandline::kWindows) {
             GTEST_SKIP() << "the decoder is ImageMagick, a program of the Linux system that a "
                             "Windows program cannot start";
+        }
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::path(::testing::TempDir()) /
                (std::string("png_") + info->name() + "_" + std::to_string(::getpid()));
@@ -71,8 +72,9 @@ class PngDecode : public ::testing::Test {
         fs::create_directories(dir_);
     }
     void TearDown() override {
-        if (!dir_.empty())
+        if (!dir_.empty()) {
             fs::remove_all(dir_);
+        }
     }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }

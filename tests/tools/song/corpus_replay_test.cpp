@@ -16,9 +16,11 @@ constexpr std::uint64_t kChunks = 300;
 
 TEST(FuzzCorpus, EveryInputLoadsAndRendersOrIsRefused) {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(kFuzzCorpus))
-        if (entry.is_regular_file())
+    for (const auto& entry : std::filesystem::directory_iterator(kFuzzCorpus)) {
+        if (entry.is_regular_file()) {
             files.push_back(entry.path());
+        }
+    }
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty()) << "no corpus in " << kFuzzCorpus;
     int rendered = 0;

@@ -49,40 +49,48 @@ TEST(GoldenRender, FixtureUsesEveryEffectAndModulator) {
     SongModule song(m.data(), m.size());
     ASSERT_EQ(song.load(), kLoadOk);
     std::set<int> effects;
-    for (int p = 1; p <= song.patternCount(); ++p)
+    for (int p = 1; p <= song.patternCount(); ++p) {
         for (int r = 0; r < 16; ++r) {
             std::uint8_t cell[3];
             song.patternCell(std::uint16_t(p), r, cell);
             int effect = cell[1] & 15;
-            if (effect != 0 || cell[2] != 0) // effect 0 counts only with a parameter
+            if (effect != 0 || cell[2] != 0) { // effect 0 counts only with a parameter
                 effects.insert(effect);
+            }
         }
-    for (int e = 0; e < 16; ++e)
+    }
+    for (int e = 0; e < 16; ++e) {
         EXPECT_TRUE(effects.count(e)) << "no row uses effect " << e;
+    }
 
     std::set<std::string> modes;
     for (int n = 1; n <= 15; ++n) {
         const Instrument& ins = *song.instrument(std::int16_t(n));
-        if (!ins.isSynth)
+        if (!ins.isSynth) {
             continue;
+        }
         const SynthSettings& s = ins.synth;
         auto note = [&](const char* name, int mode) {
-            if (mode != 0)
+            if (mode != 0) {
                 modes.insert(std::string(name) + (mode == 1 ? " once" : " loop"));
+            }
         };
         note("ADSR", s.adsrMode);
         note("LFO", s.lfoMode);
         note("EG", s.egMode);
         note("MOD", s.modMode);
-        if (s.fxType != 0)
+        if (s.fxType != 0) {
             modes.insert("FX " + std::to_string(s.fxType));
-        if (s.lfoMode != 0 && s.lfoDepth == 0)
+        }
+        if (s.lfoMode != 0 && s.lfoDepth == 0) {
             modes.insert("LFO depth 0");
+        }
     }
     for (const char* want :
          {"ADSR once", "ADSR loop", "LFO once", "LFO loop", "EG once", "EG loop", "MOD once",
-          "MOD loop", "FX 1", "FX 2", "FX 3", "FX 4", "FX 5", "LFO depth 0"})
+          "MOD loop", "FX 1", "FX 2", "FX 3", "FX 4", "FX 5", "LFO depth 0"}) {
         EXPECT_TRUE(modes.count(want)) << "no synth uses " << want;
+    }
 }
 
 TEST(GoldenRender, StereoAndMonoBytesMatchTheirHashes) {

@@ -23,9 +23,10 @@ std::uint32_t rotr(std::uint32_t x, int n) {
 
 void compress(std::array<std::uint32_t, 8>& h, const std::uint8_t* block) {
     std::uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         w[i] = std::uint32_t(block[4 * i]) << 24 | std::uint32_t(block[4 * i + 1]) << 16 |
                std::uint32_t(block[4 * i + 2]) << 8 | std::uint32_t(block[4 * i + 3]);
+    }
     for (int i = 16; i < 64; ++i) {
         std::uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
         std::uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -64,19 +65,23 @@ std::string sha256Hex(const std::uint8_t* data, std::size_t size) {
     std::array<std::uint32_t, 8> h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     std::size_t whole = size / 64 * 64;
-    for (std::size_t i = 0; i < whole; i += 64)
+    for (std::size_t i = 0; i < whole; i += 64) {
         compress(h, data + i);
+    }
     // The tail, a 1 bit, zeros, and the length in bits (big-endian) fill one
     // or two last blocks.
     std::vector<std::uint8_t> tail(data + whole, data + size);
     tail.push_back(0x80);
-    while (tail.size() % 64 != 56)
+    while (tail.size() % 64 != 56) {
         tail.push_back(0);
+    }
     std::uint64_t bits = std::uint64_t(size) * 8;
-    for (int i = 7; i >= 0; --i)
+    for (int i = 7; i >= 0; --i) {
         tail.push_back(std::uint8_t(bits >> (8 * i)));
-    for (std::size_t i = 0; i < tail.size(); i += 64)
+    }
+    for (std::size_t i = 0; i < tail.size(); i += 64) {
         compress(h, tail.data() + i);
+    }
     std::string hex;
     char buf[9];
     for (std::uint32_t v : h) {

@@ -78,8 +78,9 @@ TEST_F(SongCli, InfoDescribesTheModule) {
                              "   7  sample  \"kick\" 1200 bytes, no loop, volume 64\n",
                              "   9  sample  \"loopy\" 128 bytes, loop 32..128, volume 40\n",
                              "   1  synth   wave table 0, 32 bytes, volume 60\n",
-                             "  10  sample  empty\n", "length        4 steps, 6.76 s\n"})
+                             "  10  sample  empty\n", "length        4 steps, 6.76 s\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << r.out;
+    }
 }
 
 TEST_F(SongCli, InfoShowsAnOlderTag) {

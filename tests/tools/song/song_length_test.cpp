@@ -62,8 +62,9 @@ TEST(SongLength, WalksSpeedsAndJumpsUntilTheSongRepeats) {
         // reads row 0 of the loop step.
         Sequencer player(song, true);
         player.open();
-        for (std::uint64_t t = 1; t < length.leadIn + 1 + length.ticks; ++t)
+        for (std::uint64_t t = 1; t < length.leadIn + 1 + length.ticks; ++t) {
             player.tick();
+        }
         EXPECT_EQ(player.row(), 0);
         EXPECT_EQ(player.step(), std::int32_t(c.loopStep));
         EXPECT_TRUE(player.tick()) << "the length does not end on a row";

@@ -17,8 +17,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::string lines(std::initializer_list<const char*> text) {
     std::string s;
-    for (const char* l : text)
+    for (const char* l : text) {
         s += std::string(l) + "\n";
+    }
     return s;
 }
 
@@ -82,10 +83,11 @@ TEST(SongCompilerNotes, NamesMapOntoThePeriodTable) {
     // clang-format on
     for (const NoteCase& c : cases) {
         std::optional<int> n = noteNumber(c.text);
-        if (c.number == 0)
+        if (c.number == 0) {
             EXPECT_FALSE(n.has_value()) << c.text;
-        else
+        } else {
             EXPECT_EQ(n.value_or(999), c.number) << c.text;
+        }
     }
 }
 
@@ -134,8 +136,9 @@ TEST(SongCompilerRows, RowsBecomeThreeBytes) {
         EXPECT_EQ(m[kPattern1], c.bytes[0]) << c.row;
         EXPECT_EQ(m[kPattern1 + 1], c.bytes[1]) << c.row;
         EXPECT_EQ(m[kPattern1 + 2], c.bytes[2]) << c.row;
-        for (size_t i = kPattern1 + 3; i < kPattern1 + 48; ++i)
+        for (size_t i = kPattern1 + 3; i < kPattern1 + 48; ++i) {
             EXPECT_EQ(m[i], 0) << c.row << " byte " << i - kPattern1;
+        }
     }
 }
 
@@ -144,8 +147,9 @@ TEST(SongCompilerRows, SeveralRowsPerLineAndRepeats) {
                                    "--- *4\n"
                                    "E-3 kick 101 *3 | --- *5"));
     const int notes[16] = {1, 0, 0, 3, 0, 0, 0, 0, 5, 5, 5, 0, 0, 0, 0, 0};
-    for (int r = 0; r < 16; ++r)
+    for (int r = 0; r < 16; ++r) {
         EXPECT_EQ(m[kPattern1 + 3 * r], notes[r]) << "row " << r;
+    }
     EXPECT_EQ(m[kPattern1 + 3 * 3 + 1], 0x00); // D-3 without instrument
     EXPECT_EQ(m[kPattern1 + 3 * 10 + 1], 0x21);
     EXPECT_EQ(m[kPattern1 + 3 * 10 + 2], 0x01);
@@ -248,8 +252,9 @@ TEST(SongCompilerInstruments, SynthRecordV3HoldsEveryField) {
     Bytes m = compileOk(kFullSynth);
     const std::uint8_t expected[32] = {0xFF, 1, 0, 20, 1, 2, 0, 10, 3,  2, 3, 4,  0,  11, 5, 6,
                                        9,    4, 0, 12, 7, 8, 1, 9,  10, 1, 5, 11, 12, 50, 0, 13};
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 32; ++i) {
         EXPECT_EQ(m[32 + i], expected[i]) << "record byte " << i;
+    }
     EXPECT_EQ(m[29], 8); // synth tables
     EXPECT_EQ(std::memcmp(&m[26], "V.3", 3), 0);
 
@@ -305,8 +310,9 @@ end
     // The V.2 record as stored: dropped bytes 0, unused tail 0.
     const std::uint8_t storedA[32] = {0xFF, 0, 0, 32, 1, 2, 0, 29, 2, 2,  3, 3, 0, 64, 0, 9,
                                       1,    2, 4, 0,  0, 4, 0, 2,  5, 48, 0, 0, 0, 0,  0, 0};
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 32; ++i) {
         EXPECT_EQ(v2[32 + i], storedA[i]) << "V.2 record byte " << i;
+    }
 
     SongModule a(v2.data(), v2.size()), b(v3.data(), v3.size());
     ASSERT_EQ(a.load(), kLoadOk);
@@ -390,9 +396,10 @@ TEST(SongCompilerGenerators, TableFormulas) {
         ASSERT_FALSE(m.empty()) << c.definition;
         // The table defined first is table 0; onePattern's own comes next.
         size_t table = 512 + 16 + 48;
-        for (auto [position, value] : c.expected)
+        for (auto [position, value] : c.expected) {
             EXPECT_EQ(std::int8_t(m[table + position]), value)
                 << c.definition << " position " << position;
+        }
     }
 }
 
@@ -401,8 +408,9 @@ Bytes sampleBytes(const std::string& generatorLines, int length) {
                       "\nend\npattern p\n  --- *16\nend\nsteps\n  p | p | p | p\nend\n";
     Bytes m = compileOk(src);
     size_t data = 512 + 16 + 48;
-    if (m.size() != data + size_t(length))
+    if (m.size() != data + size_t(length)) {
         return {};
+    }
     return Bytes(m.begin() + long(data), m.end());
 }
 
@@ -418,8 +426,9 @@ TEST(SongCompilerGenerators, SampleFormulas) {
     Bytes a = sampleBytes("  square period=4 amp=100 attack=4", 8);
     ASSERT_EQ(a.size(), 8u);
     const int attack[8] = {0, 25, -50, -75, 100, 100, -100, -100};
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(std::int8_t(a[i]), attack[i]) << i;
+    }
     // Noise: a fixed sequence per seed, inside its amplitude.
     Bytes n1 = sampleBytes("  noise amp=10 seed=7", 64);
     Bytes n2 = sampleBytes("  noise amp=10 seed=7", 64);
@@ -438,8 +447,9 @@ TEST(SongCompilerGenerators, SampleFormulas) {
     ASSERT_EQ(s.size(), 256u);
     auto crossings = [&](int from, int to) {
         int c = 0;
-        for (int i = from + 1; i < to; ++i)
+        for (int i = from + 1; i < to; ++i) {
             c += (std::int8_t(s[i - 1]) < 0) != (std::int8_t(s[i]) < 0);
+        }
         return c;
     };
     EXPECT_GT(crossings(0, 128), crossings(128, 256) + 8);
@@ -582,8 +592,9 @@ TEST(SongCompilerErrors, NameTheLineAndWhatIsWrong) {
 
 TEST(SongCompilerErrors, SixteenInstrumentsDoNotFit) {
     std::string src;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         src += "sample s" + std::to_string(i) + "\nend\n";
+    }
     src += "pattern p\n  --- *16\nend\nsteps\n  p | p | p | p\nend\n";
     EXPECT_EQ(compileSong(src).error, "line 31: more than 15 instruments");
 }

@@ -18,9 +18,11 @@ namespace {
 
 TEST(SongSourceCorpus, EveryInputHoldsTheFuzzChecks) {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(DERIVAR_SONG_SOURCE_CORPUS))
-        if (entry.is_regular_file())
+    for (const auto& entry : std::filesystem::directory_iterator(DERIVAR_SONG_SOURCE_CORPUS)) {
+        if (entry.is_regular_file()) {
             files.push_back(entry.path());
+        }
+    }
     std::sort(files.begin(), files.end());
     int valid = 0, refused = 0;
     for (const auto& path : files) {

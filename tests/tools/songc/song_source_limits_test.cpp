@@ -96,13 +96,15 @@ TEST(SongSourceNumbers, EveryContextRefusesBadNumbersNamingTheLineAndTheField) {
         {"nan", true, [](const std::string&) { return "must be a finite number, not 'nan'"; }},
         {"inf", true, [](const std::string&) { return "must be a finite number, not 'inf'"; }},
     };
-    for (const NumberContext& c : contexts)
+    for (const NumberContext& c : contexts) {
         for (const BadNumber& n : numbers) {
-            if (n.letters && c.nameAllowed)
+            if (n.letters && c.nameAllowed) {
                 continue;
+            }
             // A fraction is a fine real.
-            if (c.real && n.text == "1.5")
+            if (c.real && n.text == "1.5") {
                 continue;
+            }
             const std::string source = replaced(c.source, n.text);
             const CompileResult r = compileSong(source);
             EXPECT_EQ(r.error,
@@ -110,6 +112,7 @@ TEST(SongSourceNumbers, EveryContextRefusesBadNumbersNamingTheLineAndTheField) {
                 << source;
             EXPECT_TRUE(r.module.empty()) << source;
         }
+    }
 }
 
 TEST(SongSourceNumbers, SignsAndTransposes) {
@@ -183,8 +186,9 @@ TEST(SongSourceNumbers, GeneratorSettingsAreFiniteAndBounded) {
         {"table t sine seed=3", "line 1: unknown setting 'seed' for sine"},
         {"table t noise period=8", "line 1: unknown setting 'period' for noise"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(compileSong(std::string(c.table) + "\n").error, c.error) << c.table;
+    }
 }
 
 // --- effects ------------------------------------------------------------------
@@ -269,8 +273,9 @@ TEST(SongSourceEffects, EachValueRangeEndsWhereTheFormatSays) {
 
 std::string tables(int count) {
     std::string s;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         s += "table t" + std::to_string(i) + " sine\n";
+    }
     return s;
 }
 
@@ -299,21 +304,24 @@ TEST(SongSourceCounts, TheFirstItemOverALimitFailsOnItsLine) {
 
     // 65535 patterns fit (a step holds a pattern number in a word).
     std::string patterns;
-    for (int i = 0; i < 65535; ++i)
+    for (int i = 0; i < 65535; ++i) {
         patterns += "pattern p" + std::to_string(i) + "\n  --- *16\nend\n";
+    }
     EXPECT_EQ(compileSong(patterns + "pattern extra\n").error,
               "line 196606: more than 65535 patterns (a step holds a pattern's number in a word)");
 
     // Listed bytes stop at what the table or sample holds.
     std::string list64 = "table t\n  bytes";
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 64; ++i) {
         list64 += " 1";
+    }
     EXPECT_TRUE(compileSong(list64 + "\nend\n" + kPlayed).ok());
     EXPECT_EQ(compileSong(list64 + "\n  bytes 1\nend\n").error,
               "line 3: more bytes listed than the 64 that fit");
     std::string sample = "sample s\n";
-    for (int line = 0; line < 65534 / 2; ++line)
+    for (int line = 0; line < 65534 / 2; ++line) {
         sample += "  bytes 1 2\n";
+    }
     const CompileResult big = compileSong(sample + "end\n" + kPlayed);
     ASSERT_TRUE(big.ok()) << big.error;
     EXPECT_EQ(compileSong(sample + "  levels 0\nend\n").error,
@@ -321,23 +329,26 @@ TEST(SongSourceCounts, TheFirstItemOverALimitFailsOnItsLine) {
 
     // 32 generator lines are summed; the 33rd is refused.
     std::string layers = "sample s\n  length 8\n";
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 32; ++i) {
         layers += "  sine amp=1\n";
+    }
     EXPECT_TRUE(compileSong(layers + "end\n" + kPlayed).ok());
     EXPECT_EQ(compileSong(layers + "  saw\nend\n").error,
               "line 35: more than 32 generator lines in one table or sample");
 
     // The 16th instrument fails on its own line, before any later error.
     std::string instruments;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         instruments += "sample s" + std::to_string(i) + "\nend\n";
+    }
     EXPECT_EQ(compileSong(instruments + "nonsense\n").error, "line 31: more than 15 instruments");
 }
 
 TEST(SongSourceCounts, UnusedPatternsAreCountedAfterTheFirstTen) {
     std::string src;
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < 15; ++i) {
         src += "pattern spare" + std::to_string(i) + "\n  --- *16\nend\n";
+    }
     const CompileResult r = compileSong(src + kPlayed);
     ASSERT_TRUE(r.ok()) << r.error;
     ASSERT_EQ(r.warnings.size(), 11u);

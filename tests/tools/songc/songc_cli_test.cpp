@@ -118,8 +118,9 @@ TEST_F(SongcCli, ASourceIsAtMostFourMiB) {
     // Exactly 4 MiB: the song, then comment lines to fill it.
     std::string text = kGood;
     const std::string filler = "# " + std::string(60, '-') + "\n";
-    while (text.size() + filler.size() <= kLimit)
+    while (text.size() + filler.size() <= kLimit) {
         text += filler;
+    }
     text += '#';
     text.append(kLimit - text.size() - 1, '.');
     text += '\n';
@@ -160,24 +161,29 @@ constexpr bool kAddressSanitizer = false;
 // size limit, and a compile that needs more memory than it may have says so.
 // AddressSanitizer reserves terabytes of address space, so not there.
 TEST_F(SongcCli, UnderAMemoryCapItFailsWithOneLine) {
-    if (commandline::kWindows)
+    if (commandline::kWindows) {
         GTEST_SKIP() << "prlimit (util-linux) caps a Linux process's address space; Windows "
                         "has no such command, nor /dev/zero";
-    if (kAddressSanitizer)
+    }
+    if (kAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer cannot run under an address-space cap";
-    if (std::system("prlimit --version >/dev/null 2>&1") != 0)
+    }
+    if (std::system("prlimit --version >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "no prlimit";
+    }
     EXPECT_EQ(run("/dev/zero -o " + p("z.mod"), "prlimit --as=1000000000 "), 1);
     EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/zero': larger than 4 MiB\n");
 
     // 65535 patterns and steps: some 50 MB to compile, well over the cap.
     std::ofstream big(dir_ / "big.song", std::ios::binary);
     big << "table w sine\nsynth a\n  wave w\nend\n";
-    for (int i = 0; i < 65535; ++i)
+    for (int i = 0; i < 65535; ++i) {
         big << "pattern p" << i << "\n  C-3 a | --- *15\nend\n";
+    }
     big << "steps\n";
-    for (int i = 0; i < 65535; ++i)
+    for (int i = 0; i < 65535; ++i) {
         big << "  p" << i << " | p0 | p0 | p0\n";
+    }
     big << "end\n";
     big.close();
     EXPECT_EQ(run(p("big.song") + " -o " + p("big.mod")), 0) << err_;
