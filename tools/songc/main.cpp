@@ -15,9 +15,10 @@ constexpr const char* kTool = "derivar-songc";
 constexpr const char* kHelp =
     "usage: derivar-songc SOURCE -o MODULE [--v2 | --v3]\n"
     "\n"
-    "Compiles a song source (docs/song-format.md) into module bytes: the image\n"
-    "the game's music player loads, with the V.3 tag unless the source or an\n"
-    "option asks for V.2. A source is at most 4 MiB. Warnings (an unused\n"
+    "Compiles a song source into module bytes: the image the game's music\n"
+    "player loads, with the V.3 tag unless the source or an option asks for\n"
+    "V.2. The song format is song-format.md (installed in\n"
+    "/usr/share/doc/derivar/). A source is at most 4 MiB. Warnings (an unused\n"
     "pattern, for example) go to standard error and do not stop the compile.\n"
     "\n"
     "  -o MODULE     where to write the module; '-' is standard output\n"
