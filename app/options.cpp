@@ -25,18 +25,21 @@ constexpr const char* kHelp =
     "  --record FILE    record the session to FILE as a replay: the seed, every\n"
     "                   key press and release, and the state at quit\n"
     "  --replay FILE    play back a replay made with --record; the keyboard is\n"
-    "                   ignored but for Esc (stop the replay and play on) and F12\n"
+    "                   ignored but for Esc (stop the replay and play on), P and\n"
+    "                   Pause (pause it) and F12\n"
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n"
     "\n"
     "--record and --replay exclude each other, and so do --seed and --replay.\n"
     "\n"
     "Keys: F1 starts a game, Left and Right move the piece, Up turns it, Down\n"
-    "(held) drops it fast, Esc ends the game, F12 quits.\n"
+    "(held) drops it fast, P or Pause pauses and goes on, Esc ends the game,\n"
+    "F12 quits.\n"
     "\n"
     "Exit status: 0 after a normal quit, 1 when there is no display to open the\n"
-    "window on, the replay cannot be read or the recording cannot be written,\n"
-    "2 for a bad command line.\n";
+    "window on, the window cannot be made, the replay cannot be read or did not\n"
+    "end as recorded, or the recording cannot be written, 2 for a bad command\n"
+    "line.\n";
 
 enum OptionId { kWindowed = base::kLongOnly, kFullscreen, kNoMusic, kSeed, kRecord, kReplay };
 
