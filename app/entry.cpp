@@ -120,6 +120,7 @@ int runGame(const GameOptions& options) {
         return 1;
     }
 
+    shell.keyMap = options.keyMap;
     shell.fullscreen = wantFullscreen(options.start);
 
     if (!createWindow(kWindowTitle, 800, 600, 32, shell.fullscreen)) {

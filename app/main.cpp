@@ -1,4 +1,5 @@
 #include "app/options.h"
+#include "app/settings.h"
 #include "app/shell.h"
 
 #include <cstdio>
@@ -8,5 +9,11 @@ int main(int argc, char** argv) {
     if (!parsed.run) {
         return parsed.exitCode;
     }
-    return runGame(parsed.options);
+    // The settings file fills in what the command line left open.
+    GameOptions options = parsed.options;
+    applySettings(loadSettings(stderr), options);
+    if (options.saveSettings) {
+        return saveSettings(options, stdout, stderr);
+    }
+    return runGame(options);
 }

@@ -139,8 +139,14 @@ void onFrameTick() {
 }
 } // namespace
 
-void handleEvent(const platform::Event& event) {
+void handleEvent(const platform::Event& incoming) {
     using platform::EventKind;
+    platform::Event event = incoming;
+    if ((event.kind == EventKind::KeyDown || event.kind == EventKind::KeyUp) &&
+        isKeyCode(event.a) && shell.keyMap[event.a] != 0) {
+        // A key the settings bind to a game action is that action's key.
+        event.a = shell.keyMap[event.a];
+    }
     switch (event.kind) {
     case EventKind::Create:
         platform::setTimer(shell.window, kFrameTimerId, kFirstTickMs);

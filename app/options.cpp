@@ -24,6 +24,9 @@ constexpr const char* kHelp =
     "                   the clock: the same seed gives the same pieces\n"
     "  --record FILE    record the session to FILE as a replay: the seed, every\n"
     "                   key press and release, and the state at quit\n"
+    "  --save-settings  write --windowed or --fullscreen (or the question),\n"
+    "                   --no-music (or the music) and the keys of the settings\n"
+    "                   file as the settings file, then exit\n"
     "  --replay FILE    play back a replay made with --record; the keyboard is\n"
     "                   ignored but for Esc (stop the replay and play on), P and\n"
     "                   Pause (pause it) and F12\n"
@@ -31,6 +34,14 @@ constexpr const char* kHelp =
     "      --version    print the version and exit\n"
     "\n"
     "--record and --replay exclude each other, and so do --seed and --replay.\n"
+    "\n"
+    "Settings: ~/.config/derivar/derivar.conf ($XDG_CONFIG_HOME/derivar; on\n"
+    "Windows the application-data folder's derivar), plain 'key = value' lines:\n"
+    "  fullscreen = ask | yes | no     music = on | off\n"
+    "  left, right, turn, drop, start, end, pause = KEY[, KEY...]  more keys for\n"
+    "  an action (letters, digits, Space, Return, arrows, F1-F11, or 0x41)\n"
+    "The command line overrides them; a bad line is named on stderr and left\n"
+    "out. The game writes the file only with --save-settings.\n"
     "\n"
     "Keys: F1 starts a game, Left and Right move the piece, Up turns it, Down\n"
     "(held) drops it fast, P or Pause pauses and goes on, Esc ends the game,\n"
@@ -41,7 +52,15 @@ constexpr const char* kHelp =
     "end as recorded, or the recording cannot be written, 2 for a bad command\n"
     "line.\n";
 
-enum OptionId { kWindowed = base::kLongOnly, kFullscreen, kNoMusic, kSeed, kRecord, kReplay };
+enum OptionId {
+    kWindowed = base::kLongOnly,
+    kFullscreen,
+    kNoMusic,
+    kSeed,
+    kRecord,
+    kReplay,
+    kSaveSettings
+};
 
 // Parsing ends here without playing: help or version printed (status 0, or
 // 1 when standard output could not take it), or a bad command line (2).
@@ -62,7 +81,8 @@ ParsedOptions parseGameOptions(int argc, char** argv, std::FILE* out, std::FILE*
                        {kNoMusic, "no-music", false},
                        {kSeed, "seed", true},
                        {kRecord, "record", true},
-                       {kReplay, "replay", true}},
+                       {kReplay, "replay", true},
+                       {kSaveSettings, "save-settings", false}},
                       true);
     for (int key; (key = args.next()) != base::Parser::kEnd;) {
         switch (key) {
@@ -74,6 +94,9 @@ ParsedOptions parseGameOptions(int argc, char** argv, std::FILE* out, std::FILE*
             break;
         case kNoMusic:
             options.music = false;
+            break;
+        case kSaveSettings:
+            options.saveSettings = true;
             break;
         case kSeed: {
             const base::Number<std::int64_t> seed = base::readInteger(args.value(), 0, UINT32_MAX);

@@ -4,6 +4,7 @@
 // session.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -23,6 +24,12 @@ struct GameOptions {
     std::optional<std::uint32_t> seed;
     std::string recordPath; // non-empty: record the session to this file
     std::string replayPath; // non-empty: play back the replay in this file
+    // Entry k is the game key that key k stands for (0: itself); from the
+    // settings file (app/settings.h).
+    std::array<std::uint8_t, 256> keyMap{};
+    // Write the start question's answer, the music and the keys as the
+    // user's settings instead of playing.
+    bool saveSettings = false;
 };
 
 // What parsing decided: play, or end at once with `exitCode` (help or

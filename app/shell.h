@@ -8,6 +8,7 @@
 #include "platform/events.h"
 #include "platform/video.h"
 
+#include <array>
 #include <bitset>
 
 // The window's caption.
@@ -46,6 +47,9 @@ struct ShellState {
     // of them released again before any frame saw them down, whose release
     // waits for the frame after, so that a quick tap is never lost.
     std::bitset<256> held;
+    // Entry k is the game key that key k stands for (0: itself), from the
+    // settings; applied to every key event before anything else sees it.
+    std::array<std::uint8_t, 256> keyMap{};
     std::bitset<256> downUnseen;
     std::bitset<256> upWaiting;
     // The session being recorded or played back (app/replay.h), owned by

@@ -1,6 +1,7 @@
 #include "platform/fake/fake_platform.h"
 
 #include "platform/process.h"
+#include "platform/user_folders.h"
 
 #include <cstdint>
 #include <utility>
@@ -228,6 +229,10 @@ MessageAnswer showMessageBox(const char* text, const char* caption, MessageButto
 
 void raisePriority() {
     current.calls.push_back("raisePriority");
+}
+
+std::string settingsFolder() {
+    return current.settingsFolder;
 }
 
 } // namespace platform

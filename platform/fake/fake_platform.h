@@ -62,6 +62,8 @@ struct State {
     // that was not null (to call it after the program has cleared it).
     void (*displayLostHook)() = nullptr;
     void (*lastDisplayLostHook)() = nullptr;
+    // What settingsFolder() answers: none unless a test names one.
+    std::string settingsFolder;
 };
 
 State& state();

@@ -6,6 +6,9 @@
 set -euo pipefail
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/derivar-e2e.XXXXXX")
+# The game reads the user's settings file: a test's game has none of its own
+# but what the test writes, whatever the account running the tests keeps.
+export XDG_CONFIG_HOME="$WORK/config"
 GAME_PID=
 GAME_STATUS=
 # Functions the driver adds with on_exit, run last added first.
@@ -110,3 +113,10 @@ differing_pixels() {
 # still between the title's bounces.
 WELL=440x500+100+25
 CREDITS=440x80+100+280
+
+# piece_left_edge NAME: the left edge of whatever stands on the dark blue
+# inside the well in picture NAME (the falling piece, early in a game).
+piece_left_edge() {
+    convert "$WORK/$1.png" -crop "$WELL" +repage -bordercolor '#00004d' -border 1 \
+        -fuzz 20% -trim -format '%X' info: | tr -d '+'
+}

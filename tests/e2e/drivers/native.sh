@@ -27,6 +27,9 @@ WINDOW_FRAME=0
 BOX_KEY_YES=Return
 BOX_KEY_NO=Escape
 
+# The game's settings file, in the test's own settings folder (lib.sh).
+SETTINGS_FILE=$XDG_CONFIG_HOME/derivar/derivar.conf
+
 driver_lacks() {
     case "$1" in
     picture_reference)

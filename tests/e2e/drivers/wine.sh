@@ -63,6 +63,9 @@ driver_lacks() {
     x_window_icon)
         echo "the X window's icon is Wine's copy of the Windows icon; the Windows build's icons are checked in its resources (tests/platform/win32)"
         ;;
+    user_settings)
+        echo "every scenario shares one Wine prefix, where a settings file would reach the others; the file is checked in the Linux build's scenario and the shell's unit tests"
+        ;;
     x_close)
         echo "SIGTERM, the X window closed or destroyed by another client and a lost X server reach a Windows program only as Wine translates them"
         ;;

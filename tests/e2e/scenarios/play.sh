@@ -4,12 +4,6 @@
 # quits with status 0. The screen is 1024x768 so that a framed window fits
 # on it and every picture holds the whole client area.
 
-# The left edge of whatever stands on the dark blue inside the well.
-piece_left_edge() {
-    convert "$WORK/$1.png" -crop "$WELL" +repage -bordercolor '#00004d' -border 1 \
-        -fuzz 20% -trim -format '%X' info: | tr -d '+'
-}
-
 display_start 1024x768x24
 game_start
 box_answer "Start FullScreen?" no
