@@ -1,6 +1,7 @@
 // The game's command line: what each argument list settles, prints and
 // returns.
 #include "app/options.h"
+#include "tests/base/read_all.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-std::string readAll(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        text.append(buffer, n);
-    }
-    std::fclose(f);
-    return text;
-}
 
 Outcome parse(std::vector<std::string> args) {
     args.insert(args.begin(), "derivar");

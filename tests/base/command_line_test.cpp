@@ -2,6 +2,7 @@
 // caller, and what it prints where. The tools' programs and the game's
 // options are built on it; their own tests check their tables.
 #include "base/command_line.h"
+#include "tests/base/read_all.h"
 
 #include "derivar_version.h"
 
@@ -20,18 +21,6 @@ struct Parsed {
     int status = -1;
     std::string out, err;
 };
-
-std::string readAll(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        text.append(buffer, n);
-    }
-    std::fclose(f);
-    return text;
-}
 
 // Parses `args` against -o VALUE, --count N, --quiet and --quick, as the
 // program "prog" whose help command is "prog cmd".
