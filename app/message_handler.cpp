@@ -101,6 +101,9 @@ void keyUp(int code) {
 // that waited for it are applied (stamped with the next frame).
 void afterGameFrame() {
     shell.downUnseen.reset();
+    if (shell.upWaiting.none()) {
+        return;
+    }
     for (int code = 0; code < static_cast<int>(shell.upWaiting.size()); ++code) {
         if (shell.upWaiting.test(code)) {
             setKey(code, false);

@@ -1,10 +1,12 @@
 #include "app/settings.h"
+#include "app/shell.h"
 
 #include "base/file.h"
 #include "base/numbers.h"
 #include "base/output.h"
 #include "base/quote.h"
 #include "game/game.h"
+#include "game/key_script.h"
 #include "platform/user_folders.h"
 
 #include <cctype>
@@ -21,7 +23,7 @@ struct Action {
 };
 constexpr Action kActions[] = {
     {"left", kVkLeft}, {"right", kVkRight}, {"turn", kVkUp}, {"drop", kVkDown},
-    {"start", kVkF1},  {"end", kVkEscape},  {"pause", 0x50},
+    {"start", kVkF1},  {"end", kVkEscape},  {"pause", kVkP},
 };
 
 // Keys by name, beside letters, digits and codes.
@@ -167,12 +169,9 @@ Settings readSettings(std::string_view text, const std::string& name,
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
-    std::size_t lineNumber = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++lineNumber;
+    LineReader lines(text);
+    for (std::string_view raw; lines.next(raw);) {
+        const std::string_view line = trimmed(raw);
         if (line.empty() || line.front() == '#') {
             continue;
         }
@@ -191,7 +190,7 @@ Settings readSettings(std::string_view text, const std::string& name,
                 continue;
             }
         }
-        problems.push_back(name + ":" + std::to_string(lineNumber) + ": " + problem);
+        problems.push_back(name + ":" + std::to_string(lines.number()) + ": " + problem);
     }
     return settings;
 }

@@ -5,8 +5,8 @@
 namespace platform {
 
 std::string settingsFolder() {
-    // The base directory specification: a relative path in the variable is
-    // to be ignored, as is an empty one.
+    // A relative or empty XDG_CONFIG_HOME does not count: the folder must
+    // not move with the directory the game was started from.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') {
         return std::string(config) + "/derivar";

@@ -1,7 +1,7 @@
 // The game's command line: what each argument list settles, prints and
 // returns.
 #include "app/options.h"
-#include "tests/base/read_all.h"
+#include "tests/base/captured_run.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,7 @@ struct Outcome {
 
 Outcome parse(std::vector<std::string> args) {
     args.insert(args.begin(), "derivar");
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvOf(args);
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     Outcome run;

@@ -2,7 +2,7 @@
 // caller, and what it prints where. The tools' programs and the game's
 // options are built on it; their own tests check their tables.
 #include "base/command_line.h"
-#include "tests/base/read_all.h"
+#include "tests/base/captured_run.h"
 
 #include "derivar_version.h"
 
@@ -26,11 +26,7 @@ struct Parsed {
 // program "prog" whose help command is "prog cmd".
 Parsed parse(std::vector<std::string> args, bool stopAtOperand = false) {
     args.insert(args.begin(), "prog");
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvOf(args);
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     Parsed run;
