@@ -4,6 +4,8 @@
 #include "game/game.h"
 #include "render/scene.h"
 
+#include <cstdio>
+
 namespace {
 bool isKeyCode(int code) {
     return code >= 0 && code < static_cast<int>(KeyState.size());
@@ -112,6 +114,59 @@ void afterGameFrame() {
     shell.upWaiting.reset();
 }
 
+// Full screen to a window or back, while the game goes on: the window and
+// its GL context stay, so the picture needs nothing made again. A refusal
+// leaves everything as it was.
+void switchFullscreen() {
+    const bool full = !shell.fullscreen;
+    if (full && !platform::changeDisplayMode(shell.width, shell.height, shell.colourBits)) {
+        std::fprintf(stderr, "derivar: the screen refused the full-screen mode; the game stays "
+                             "in a window\n");
+        return;
+    }
+    if (!platform::setFullscreen(shell.window, full)) {
+        if (full) {
+            platform::restoreDisplayMode();
+        }
+        std::fprintf(stderr, "derivar: the window could not be switched %s\n",
+                     full ? "to full screen" : "back from full screen");
+        return;
+    }
+    if (!full) {
+        platform::restoreDisplayMode();
+    }
+    platform::showCursor(!full);
+    shell.fullscreen = full;
+}
+
+// F11 and Alt+Return are the shell's own, whatever the settings bind: their
+// press switches the full screen, once however long it is held, and neither
+// it nor its release reaches the game or a recording. A Return already held
+// as a game key stays the game's. True when the event ends here.
+bool takeFullscreenKey(const platform::Event& event) {
+    const int code = event.a;
+    if (!isKeyCode(code)) {
+        return false;
+    }
+    if (event.kind == platform::EventKind::KeyUp) {
+        if (!shell.switchKeys.test(code)) {
+            return false;
+        }
+        shell.switchKeys.reset(code);
+        return true;
+    }
+    const bool switchKey =
+        code == kVkF11 || (code == kVkReturn && (event.b & platform::kAltHeld) != 0);
+    if (!switchKey || shell.held.test(code)) {
+        return false;
+    }
+    if (!shell.switchKeys.test(code)) {
+        shell.switchKeys.set(code);
+        switchFullscreen();
+    }
+    return true;
+}
+
 void onFrameTick() {
     // Stopping and starting the timer again makes the next tick a full
     // period after this one, however late this one came.
@@ -145,8 +200,11 @@ void onFrameTick() {
 void handleEvent(const platform::Event& incoming) {
     using platform::EventKind;
     platform::Event event = incoming;
-    if ((event.kind == EventKind::KeyDown || event.kind == EventKind::KeyUp) &&
-        isKeyCode(event.a) && shell.keyMap[event.a] != 0) {
+    const bool isKey = event.kind == EventKind::KeyDown || event.kind == EventKind::KeyUp;
+    if (isKey && takeFullscreenKey(event)) {
+        return;
+    }
+    if (isKey && isKeyCode(event.a) && shell.keyMap[event.a] != 0) {
         // A key the settings bind to a game action is that action's key.
         event.a = shell.keyMap[event.a];
     }

@@ -36,7 +36,7 @@ constexpr KeyName kKeyNames[] = {
     {"pagedown", 0x22},  {"end", 0x23},  {"home", 0x24},   {"left", 0x25},   {"up", 0x26},
     {"right", 0x27},     {"down", 0x28}, {"insert", 0x2D}, {"delete", 0x2E}, {"f1", 0x70},
     {"f2", 0x71},        {"f3", 0x72},   {"f4", 0x73},     {"f5", 0x74},     {"f6", 0x75},
-    {"f7", 0x76},        {"f8", 0x77},   {"f9", 0x78},     {"f10", 0x79},    {"f11", 0x7A},
+    {"f7", 0x76},        {"f8", 0x77},   {"f9", 0x78},     {"f10", 0x79},
 };
 
 std::string lowered(std::string_view text) {
@@ -58,8 +58,9 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// A key's code from its name; nothing for a name no key has. F12 (quit) and
-// Escape are left out on purpose: they keep their own meaning.
+// A key's code from its name; nothing for a name no key has. F12 (quit),
+// F11 (full screen) and Escape are left out on purpose: they keep their own
+// meaning.
 std::optional<std::uint8_t> keyCode(std::string_view name) {
     const std::string key = lowered(name);
     if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) {
@@ -73,7 +74,7 @@ std::optional<std::uint8_t> keyCode(std::string_view name) {
     if (key.starts_with("0x")) {
         const base::Number<std::int64_t> n =
             base::readInteger(key, 1, 0xFF, base::Radix::DecimalOrHex);
-        if (n.ok() && n.value != 0x7B && n.value != 0x1B) {
+        if (n.ok() && n.value != 0x7B && n.value != 0x7A && n.value != 0x1B) {
             return static_cast<std::uint8_t>(n.value);
         }
     }
@@ -109,7 +110,7 @@ bool readKeys(std::string_view list, const Action& action, Settings& settings,
         const std::optional<std::uint8_t> vk = keyCode(word);
         if (!vk) {
             problem = "unknown key " + base::quoted(word) +
-                      " (a letter, a digit, Space, Return, an arrow, F1 to F11, or a code "
+                      " (a letter, a digit, Space, Return, an arrow, F1 to F10, or a code "
                       "such as 0x41)";
             return false;
         }

@@ -9,7 +9,7 @@
 //
 // Actions: left, right, turn, drop, start, end, pause. A key is a letter, a
 // digit, Space, Return, Tab, Backspace, Insert, Delete, Home, End, PageUp,
-// PageDown, Left, Right, Up, Down, F1 to F11, or a virtual-key code such as
+// PageDown, Left, Right, Up, Down, F1 to F10, or a virtual-key code such as
 // 0x41. Names are read without regard to case.
 //
 // The command line overrides the file. The game writes the file only when

@@ -24,6 +24,11 @@ inline constexpr int kTickMs = 15;
 inline constexpr int kVkPause = 0x13;
 inline constexpr int kVkP = 0x50;
 
+// The keys that switch between full screen and a window while the game
+// runs: F11, and Return while Alt is held.
+inline constexpr int kVkF11 = 0x7A;
+inline constexpr int kVkReturn = 0x0D;
+
 class ReplayRecorder;
 class ReplayPlayer;
 
@@ -31,6 +36,7 @@ struct ShellState {
     platform::Window* window = nullptr; // with its GL context
     int width = 0; // requested at creation; the projection's aspect comes from these
     int height = 0;
+    int colourBits = 32;    // of the full-screen mode
     bool fullscreen = true; // cleared by "No" at start or by falling back to a window
     bool active = true;     // frames are drawn only while set (not minimised)
     // Set when the player turned down the window the game offered in place
@@ -52,6 +58,9 @@ struct ShellState {
     std::array<std::uint8_t, 256> keyMap{};
     std::bitset<256> downUnseen;
     std::bitset<256> upWaiting;
+    // Keys whose press switched the full screen: their release is the
+    // shell's too, and their auto-repeat switches nothing.
+    std::bitset<256> switchKeys;
     // The session being recorded or played back (app/replay.h), owned by
     // runGame(); null when there is none.
     ReplayRecorder* recorder = nullptr;

@@ -71,6 +71,7 @@ bool createWindow(const char* title, int width, int height, int bits, bool fulls
     shell.fullscreen = fullscreen;
     shell.width = width;
     shell.height = height;
+    shell.colourBits = bits;
     setCreationSize(width, height);
 
     if (!platform::registerWindowClass()) {

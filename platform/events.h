@@ -4,6 +4,10 @@
 // 0; every other event goes to the window handler. The platform turns the
 // windowing library's events into these kinds, with device keys already
 // mapped to virtual-key codes 0..255 (keys without a code are dropped).
+// A game controller's buttons and stick arrive as the keys they stand for
+// (platform/pad.h): a backend that reads controllers opens those plugged in
+// with the keys they hold as they come, and sends the release of every key
+// one held when it is unplugged.
 // The screen saver and monitor power-off are held off by the platform for
 // as long as the window class is registered, so no event asks for them.
 // Main thread only.
@@ -18,11 +22,15 @@ enum class EventKind {
     Size,      // a = client width, b = client height
     Activate,  // a = 1 when minimised, 0 otherwise
     FocusLost, // another window took the keyboard focus
-    KeyDown,   // a = virtual-key code 0..255; auto-repeat sends more of these
-    KeyUp,     // a = virtual-key code 0..255
+    KeyDown,   // a = virtual-key code 0..255, b = modifier bits (kAltHeld);
+               // auto-repeat sends more of these
+    KeyUp,     // a = virtual-key code 0..255, b = modifier bits
     Close,     // the user closed the window, or SIGINT / SIGTERM arrived
     Timer,     // a = timer id
 };
+
+// Modifier bits of a key event: Alt was held as the key changed.
+inline constexpr int kAltHeld = 1;
 
 struct Event {
     EventKind kind = EventKind::Close;

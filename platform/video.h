@@ -101,6 +101,15 @@ enum ReleaseStep : unsigned {
 // released). Null releases nothing and returns 0.
 unsigned destroyWindow(Window* window);
 
+// Switches a window made by createWindow() between full screen, over the
+// mode changeDisplayMode() has just set, and a framed window with the
+// client size it was made with (restoreDisplayMode() comes after). The
+// window, its GL context and everything made with it (textures, display
+// lists) stay; a Size event follows when the client size changes. Called by
+// the window handler while the game runs (F11, Alt+Return). False when the
+// system refused: the window is then as it was.
+bool setFullscreen(Window* window, bool fullscreen);
+
 // Shows the window, raises it and gives it the keyboard focus.
 void showWindow(Window* window);
 // Called by the window handler after each drawn frame.

@@ -126,6 +126,7 @@ Window* createWindow(const WindowRequest& request, WindowStep& failed) {
         {"createContext", WindowStep::CreateContext},
         {"makeCurrent", WindowStep::MakeCurrent},
     };
+    current.windowFullscreen = request.fullscreen;
     failed = WindowStep::None;
     for (const auto& [name, step] : steps) {
         if (current.failing.count(name) != 0) {
@@ -154,6 +155,14 @@ unsigned destroyWindow(Window* window) {
         }
     }
     return failed;
+}
+
+bool setFullscreen(Window*, bool fullscreen) {
+    bool ok = attempt("setFullscreen", fullscreen ? "setFullscreen on" : "setFullscreen off");
+    if (ok) {
+        current.windowFullscreen = fullscreen;
+    }
+    return ok;
 }
 
 void showWindow(Window*) {

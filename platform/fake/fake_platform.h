@@ -39,7 +39,7 @@ inline constexpr int kQueueExhausted = 99;
 struct State {
     std::vector<std::string> calls;
     // Operation names that report failure: those of video.h, events.h and
-    // message_box.h ("registerWindowClass", "setTimer", ...); the steps of
+    // message_box.h ("registerWindowClass", "setTimer", "setFullscreen", ...); the steps of
     // createWindow() ("createWindow", "getDeviceContext", "choosePixelFormat",
     // "setPixelFormat", "createContext", "makeCurrent": the first named
     // fails) and of destroyWindow() ("releaseCurrent", "deleteContext",
@@ -53,6 +53,8 @@ struct State {
     int swaps = 0;
     bool cursorShown = true;
     bool fullscreenMode = false; // changeDisplayMode() succeeded, not yet restored
+    // What the last setFullscreen() that succeeded made of the window.
+    bool windowFullscreen = false;
     // The icon the last createWindow() request carried, copied: 0 x 0 and no
     // pixels when it had none.
     int iconWidth = 0;

@@ -1,11 +1,13 @@
 #include "platform/events.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sdl_pad.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
 
 namespace platform {
@@ -28,6 +30,11 @@ struct TimerSlot {
     Uint64 dueMs = 0;
 };
 std::map<int, TimerSlot> timers;
+
+// Handler events made from one SDL event that stands for several (a
+// controller's stick swung across, a controller unplugged with keys held),
+// handed out before SDL's queue is read again.
+std::deque<Event> pending;
 
 // The longest getEvent() sleeps between looks at the queue.
 constexpr Uint64 kIdleSleepMs = 10;
@@ -60,7 +67,8 @@ bool translate(const SDL_Event& in, Event& out) {
         if (vk < 0) {
             return false;
         }
-        out = {in.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp, vk, 0};
+        const int modifiers = (in.key.keysym.mod & KMOD_ALT) != 0 ? kAltHeld : 0;
+        out = {in.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp, vk, modifiers};
         return true;
     }
     case SDL_WINDOWEVENT:
@@ -104,10 +112,18 @@ int getEvent(Event& event) {
     for (;;) {
         SDL_Event in;
         // Events that are already waiting go first, then the quit message.
-        while (SDL_PollEvent(&in) == 1) {
+        while (pending.empty() && SDL_PollEvent(&in) == 1) {
+            if (sdl::translatePad(in, pending)) {
+                continue;
+            }
             if (translate(in, event)) {
                 return 1;
             }
+        }
+        if (!pending.empty()) {
+            event = pending.front();
+            pending.pop_front();
+            return 1;
         }
         // A window destroyed by someone else cannot send its own close.
         if (sdl::takeWindowLoss()) {

@@ -1,4 +1,5 @@
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sdl_pad.h"
 #include "platform/video.h"
 
 #include <SDL.h>
@@ -72,10 +73,12 @@ DisplayStatus openDisplay(std::string& detail) {
     // question waits for its answer, the window comes up soon after it. A
     // failure shows again, and is reported, when the context is made.
     SDL_GL_LoadLibrary(nullptr);
+    sdl::openPads();
     return DisplayStatus::Available;
 }
 
 void closeDisplay() {
+    sdl::closePads();
     SDL_Quit();
     sdl::stopWatching();
     headlessDriver = false;
@@ -194,6 +197,27 @@ unsigned destroyWindow(Window* window) {
     SDL_DestroyWindow(w);
     sdl::settleWindow();
     return failed;
+}
+
+bool setFullscreen(Window* window, bool fullscreen) {
+    SDL_Window* w = sdlWindow(window);
+    if (fullscreen) {
+        if (modeChosen && chosenMode.format != SDL_PIXELFORMAT_UNKNOWN) {
+            SDL_SetWindowDisplayMode(w, &chosenMode);
+        }
+        if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
+            return false;
+        }
+        fullscreenWindow = w;
+        return true;
+    }
+    // SDL gives the window back the size it had before it went full screen,
+    // or the size it was made with.
+    if (SDL_SetWindowFullscreen(w, 0) != 0) {
+        return false;
+    }
+    fullscreenWindow = nullptr;
+    return true;
 }
 
 void showWindow(Window* window) {

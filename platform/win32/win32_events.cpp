@@ -1,5 +1,6 @@
 #include "platform/events.h"
 #include "platform/win32/win32_internal.h"
+#include "platform/win32/win32_pad.h"
 
 #include <deque>
 
@@ -13,6 +14,13 @@ std::deque<Event> pending;
 
 void queue(EventKind kind, int a = 0, int b = 0) {
     pending.push_back(Event{kind, a, b});
+}
+
+// The controllers, read before every tick so that the frame the tick draws
+// sees their keys. XInput is looked for on the first tick.
+void pollPads() {
+    static win32::XInputPads pads(win32::loadXInput());
+    pads.poll(pending);
 }
 } // namespace
 
@@ -35,11 +43,23 @@ LRESULT CALLBACK win32::windowProcedure(HWND window, UINT message, WPARAM wParam
     case WM_KEYUP:
         queue(EventKind::KeyUp, static_cast<int>(wParam & 0xFF));
         return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        // Keys pressed while Alt is held come as system keys; of those the
+        // handler wants Return (Alt+Return switches the full screen). Bit
+        // 29 of lParam says Alt is down. The rest keep the system's meaning.
+        if (wParam == VK_RETURN && (lParam & (1 << 29)) != 0) {
+            queue(message == WM_SYSKEYDOWN ? EventKind::KeyDown : EventKind::KeyUp, VK_RETURN,
+                  kAltHeld);
+            return 0;
+        }
+        break;
     case WM_CLOSE:
         // The shell destroys the window itself, after its loop has ended.
         queue(EventKind::Close);
         return 0;
     case WM_TIMER:
+        pollPads();
         queue(EventKind::Timer, static_cast<int>(wParam));
         return 0;
     case WM_SYSCOMMAND:

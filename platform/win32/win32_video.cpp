@@ -20,8 +20,20 @@ HINSTANCE module = nullptr;
 struct Surface {
     HDC dc = nullptr;
     HGLRC context = nullptr;
+    // The client size it was made with, and where its frame stood before
+    // it last went full screen (empty when it never did).
+    int width = 0;
+    int height = 0;
+    RECT framed{};
 };
 std::map<HWND, Surface> surfaces;
+
+// The styles of a framed and of a full-screen window.
+constexpr DWORD kFramedStyle = WS_OVERLAPPEDWINDOW;
+constexpr DWORD kFramedExStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+constexpr DWORD kFullStyle = WS_POPUP;
+constexpr DWORD kFullExStyle = WS_EX_APPWINDOW;
+constexpr DWORD kChildClipping = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 // The icon set on the window from the request's pixels, destroyed with it.
 HICON requestIcon = nullptr;
@@ -208,19 +220,14 @@ WindowStep makeGlSurface(HWND window, const WindowRequest& request, Surface& sur
 } // namespace
 
 Window* createWindow(const WindowRequest& request, WindowStep& failed) {
-    DWORD style = WS_OVERLAPPEDWINDOW;
-    DWORD exStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
-    if (request.fullscreen) {
-        style = WS_POPUP;
-        exStyle = WS_EX_APPWINDOW;
-    }
+    DWORD style = request.fullscreen ? kFullStyle : kFramedStyle;
+    DWORD exStyle = request.fullscreen ? kFullExStyle : kFramedExStyle;
     // The client area is the requested size; the frame comes on top.
     RECT rect{0, 0, request.width, request.height};
     AdjustWindowRectEx(&rect, style, FALSE, exStyle);
-    HWND window =
-        CreateWindowExA(exStyle, win32::kWindowClassName, request.title.c_str(),
-                        style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, rect.right - rect.left,
-                        rect.bottom - rect.top, nullptr, nullptr, module, nullptr);
+    HWND window = CreateWindowExA(exStyle, win32::kWindowClassName, request.title.c_str(),
+                                  style | kChildClipping, 0, 0, rect.right - rect.left,
+                                  rect.bottom - rect.top, nullptr, nullptr, module, nullptr);
     if (window == nullptr) {
         failed = WindowStep::OpenWindow;
         return nullptr;
@@ -233,7 +240,10 @@ Window* createWindow(const WindowRequest& request, WindowStep& failed) {
     }
     // The sound device opened from now on is the window's.
     win32::setSoundOwner(window);
-    failed = makeGlSurface(window, request, surfaces[window]);
+    Surface& surface = surfaces[window];
+    surface.width = request.width;
+    surface.height = request.height;
+    failed = makeGlSurface(window, request, surface);
     return reinterpret_cast<Window*>(window);
 }
 
@@ -268,6 +278,41 @@ unsigned destroyWindow(Window* window) {
         requestIcon = nullptr;
     }
     return failed;
+}
+
+// The window keeps its handle, so its device context and the GL context
+// made on it, with every texture and list, live on: only the styles and the
+// placement change.
+bool setFullscreen(Window* window, bool fullscreen) {
+    HWND hwnd = toHwnd(window);
+    auto found = surfaces.find(hwnd);
+    if (found == surfaces.end()) {
+        return false;
+    }
+    Surface& surface = found->second;
+    const DWORD visible = GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE;
+    // Full screen, the client is the whole mode, which is the size the
+    // window was made with.
+    RECT rect{0, 0, surface.width, surface.height};
+    if (fullscreen) {
+        GetWindowRect(hwnd, &surface.framed);
+        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(kFullStyle | kChildClipping | visible));
+        SetWindowLongA(hwnd, GWL_EXSTYLE, static_cast<LONG>(kFullExStyle));
+    } else {
+        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(kFramedStyle | kChildClipping | visible));
+        SetWindowLongA(hwnd, GWL_EXSTYLE, static_cast<LONG>(kFramedExStyle));
+        rect = surface.framed;
+        if (IsRectEmpty(&rect)) {
+            // Made full screen: the frame goes around the size it was made with.
+            rect = RECT{0, 0, surface.width, surface.height};
+            AdjustWindowRectEx(&rect, kFramedStyle, FALSE, kFramedExStyle);
+            OffsetRect(&rect, -rect.left, -rect.top);
+        }
+    }
+    // SWP_FRAMECHANGED makes the system take the new styles; WM_SIZE follows
+    // with the new client size.
+    return SetWindowPos(hwnd, HWND_TOP, rect.left, rect.top, rect.right - rect.left,
+                        rect.bottom - rect.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER) != 0;
 }
 
 void showWindow(Window* window) {

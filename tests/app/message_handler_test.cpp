@@ -202,6 +202,94 @@ TEST_F(MessageHandlerTest, AnyKeyDownQuitsWhileF12IsSet) {
     }
 }
 
+struct SwitchCase {
+    const char* name;
+    bool fullscreen; // at the start
+    const char* failing;
+    std::vector<platform::Event> events;
+    std::vector<std::string> calls; // those of the display and the window
+    bool fullscreenAfter;
+};
+
+TEST_F(MessageHandlerTest, F11AndAltReturnSwitchTheFullScreenWhileTheGameGoesOn) {
+    const platform::Event f11Down{EventKind::KeyDown, kVkF11, 0};
+    const platform::Event f11Up{EventKind::KeyUp, kVkF11, 0};
+    const platform::Event altReturnDown{EventKind::KeyDown, kVkReturn, platform::kAltHeld};
+    const platform::Event altReturnUp{EventKind::KeyUp, kVkReturn, platform::kAltHeld};
+    const platform::Event returnDown{EventKind::KeyDown, kVkReturn, 0};
+    const platform::Event returnUp{EventKind::KeyUp, kVkReturn, 0};
+    const std::vector<std::string> toFull = {"changeDisplayMode 800x600x32", "setFullscreen on",
+                                             "showCursor off"};
+    const std::vector<std::string> toWindow = {"setFullscreen off", "restoreDisplayMode",
+                                               "showCursor on"};
+    std::vector<std::string> there = toFull;
+    there.insert(there.end(), toWindow.begin(), toWindow.end());
+    // clang-format off
+    const SwitchCase cases[] = {
+        {"F11 in a window", false, "", {f11Down, f11Up}, toFull, true},
+        {"F11 full screen", true, "", {f11Down, f11Up}, toWindow, false},
+        {"F11 held switches once", false, "", {f11Down, f11Down, f11Down, f11Up}, toFull, true},
+        {"F11 twice: there and back", false, "", {f11Down, f11Up, f11Down, f11Up}, there, false},
+        {"Alt+Return", false, "", {altReturnDown, altReturnUp}, toFull, true},
+        {"Alt+Return, Alt let go first", true, "", {altReturnDown, returnUp}, toWindow, false},
+        {"Return alone is a key", false, "", {returnDown, returnUp}, {}, false},
+        {"Return held, then Alt", false, "", {returnDown, altReturnDown, altReturnUp}, {}, false},
+        {"the screen refuses the mode", false, "changeDisplayMode", {f11Down, f11Up},
+         {"changeDisplayMode 800x600x32"}, false},
+        {"the window refuses", false, "setFullscreen", {f11Down, f11Up},
+         {"changeDisplayMode 800x600x32", "setFullscreen on", "restoreDisplayMode"}, false},
+    };
+    // clang-format on
+    for (const SwitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        shell.width = 800;
+        shell.height = 600;
+        shell.fullscreen = c.fullscreen;
+        if (c.failing[0] != '\0') {
+            fake().failing.insert(c.failing);
+        }
+        shell.session.start(7);
+        send(EventKind::KeyDown, kVkF1);
+        tick();
+        send(EventKind::KeyUp, kVkF1);
+        tick();
+        ASSERT_TRUE(game.playing);
+        calls().clear();
+        const std::uint64_t frames = shell.session.frames();
+        bool keySeen = false;
+        for (const platform::Event& e : c.events) {
+            handleEvent(e);
+            keySeen = keySeen || KeyState[kVkF11] != 0;
+            tick(); // the game goes on between the keys: one step a tick
+        }
+        EXPECT_EQ(shell.session.frames(), frames + c.events.size());
+        EXPECT_FALSE(keySeen) << "F11 reached the game";
+        EXPECT_FALSE(shell.paused);
+        std::vector<std::string> made;
+        for (const std::string& line : calls()) {
+            if (line.rfind("changeDisplay", 0) == 0 || line.rfind("setFullscreen", 0) == 0 ||
+                line.rfind("restoreDisplay", 0) == 0 || line.rfind("showCursor", 0) == 0) {
+                made.push_back(line);
+            }
+        }
+        EXPECT_EQ(made, c.calls);
+        EXPECT_EQ(shell.fullscreen, c.fullscreenAfter);
+        EXPECT_EQ(KeyState[kVkReturn], 0) << "Return was left down";
+    }
+}
+
+TEST_F(MessageHandlerTest, AReturnBoundToAnActionPlaysWhileAltReturnSwitches) {
+    // A Return bound to a game action still plays; Alt+Return does not.
+    shell.keyMap[kVkReturn] = kVkDown;
+    send(EventKind::KeyDown, kVkReturn, platform::kAltHeld);
+    EXPECT_EQ(KeyState[kVkDown], 0);
+    send(EventKind::KeyUp, kVkReturn, platform::kAltHeld);
+    send(EventKind::KeyDown, kVkReturn);
+    EXPECT_EQ(KeyState[kVkDown], 1);
+    EXPECT_EQ(fake_platform::countCalls("setFullscreen"), 1);
+}
+
 TEST_F(MessageHandlerTest, CreateStartsTheFrameTimerAt16Ms) {
     send(EventKind::Create);
     EXPECT_EQ(calls(), std::vector<std::string>{"setTimer 1 16"});

@@ -33,7 +33,7 @@ TEST(Settings, EachLineSetsItsSetting) {
         {.text = "drop = S,Space", .keys = {{'S', kVkDown}, {0x20, kVkDown}}},
         {.text = "start = Return", .keys = {{0x0D, kVkF1}}},
         {.text = "end = Backspace", .keys = {{0x08, kVkEscape}}},
-        {.text = "pause = F11, 0x91", .keys = {{0x7A, 0x50}, {0x91, 0x50}}},
+        {.text = "pause = F10, 0x91", .keys = {{0x79, 0x50}, {0x91, 0x50}}},
         {.text = "# left = A"},
         {.text = "\xEF\xBB\xBFmusic = off", .music = false},
     };
@@ -65,7 +65,9 @@ TEST(Settings, ABadLineIsNamedAndLeftOutAndTheRestHolds) {
                              "end = 0x7B\n"
                              "left = A\n"
                              "right = a\n"
-                             "fullscreen = yes\n";
+                             "fullscreen = yes\n"
+                             "pause = F11\n"
+                             "pause = 0x7a\n";
     std::vector<std::string> problems;
     const Settings s = readSettings(text, "conf", problems);
     const std::vector<std::string> expected = {
@@ -74,13 +76,17 @@ TEST(Settings, ABadLineIsNamedAndLeftOutAndTheRestHolds) {
         "or pause)",
         "conf:5: expected 'key = value', got 'left A'",
         "conf:6: 'right' has no value",
-        "conf:7: unknown key 'Shift' (a letter, a digit, Space, Return, an arrow, F1 to F11, or a "
+        "conf:7: unknown key 'Shift' (a letter, a digit, Space, Return, an arrow, F1 to F10, or a "
         "code such as 0x41)",
-        "conf:8: unknown key 'Esc' (a letter, a digit, Space, Return, an arrow, F1 to F11, or a "
+        "conf:8: unknown key 'Esc' (a letter, a digit, Space, Return, an arrow, F1 to F10, or a "
         "code such as 0x41)",
-        "conf:9: unknown key '0x7B' (a letter, a digit, Space, Return, an arrow, F1 to F11, or a "
+        "conf:9: unknown key '0x7B' (a letter, a digit, Space, Return, an arrow, F1 to F10, or a "
         "code such as 0x41)",
         "conf:11: 'a' stands for another action already",
+        "conf:13: unknown key 'F11' (a letter, a digit, Space, Return, an arrow, F1 to F10, or a "
+        "code such as 0x41)",
+        "conf:14: unknown key '0x7a' (a letter, a digit, Space, Return, an arrow, F1 to F10, or a "
+        "code such as 0x41)",
     };
     EXPECT_EQ(problems, expected);
     EXPECT_EQ(s.music, false);

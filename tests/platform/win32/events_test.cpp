@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"KeyDownLeft", WM_KEYDOWN, VK_LEFT, 0, EventKind::KeyDown, 0x25, 0},
         MessageCase{"KeyDownLowByteOnly", WM_KEYDOWN, 0x17B, 0, EventKind::KeyDown, 0x7B, 0},
         MessageCase{"KeyUpF12", WM_KEYUP, VK_F12, 0, EventKind::KeyUp, 0x7B, 0},
+        MessageCase{"AltReturnDown", WM_SYSKEYDOWN, VK_RETURN, 1 << 29, EventKind::KeyDown, 0x0D, platform::kAltHeld},
+        MessageCase{"AltReturnUp", WM_SYSKEYUP, VK_RETURN, 1 << 29, EventKind::KeyUp, 0x0D, platform::kAltHeld},
         MessageCase{"Close", WM_CLOSE, 0, 0, EventKind::Close, 0, 0},
         MessageCase{"TimerAnyId", WM_TIMER, 9, 0, EventKind::Timer, 9, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -210,6 +212,56 @@ TEST_F(Win32Window, IconsAreTheProgramsOwn) {
 TEST_F(Win32Window, NoRequestIconLeavesTheClassIcon) {
     open(false);
     EXPECT_EQ(SendMessageA(hwnd(window), WM_GETICON, ICON_BIG, 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Switching a window between full screen and a frame while it runs: the
+// styles and the client size follow, the GL context made with the window
+// stays current, and the frame comes back where it was.
+TEST_F(Win32Window, SwitchingTheFullScreenKeepsTheContext) {
+    open(false);
+    HWND w = hwnd(window);
+    const HGLRC context = wglGetCurrentContext();
+    ASSERT_NE(context, nullptr);
+    RECT framed{};
+    ASSERT_TRUE(GetWindowRect(w, &framed));
+    struct Step {
+        bool fullscreen;
+        DWORD style; // all of these bits set
+        bool framed;
+    };
+    const Step steps[] = {
+        {true, WS_POPUP, false}, {false, WS_OVERLAPPEDWINDOW, true}, {true, WS_POPUP, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.fullscreen ? "to full screen" : "back to a frame");
+        ASSERT_TRUE(platform::setFullscreen(window, step.fullscreen));
+        const auto style = static_cast<DWORD>(GetWindowLongPtrA(w, GWL_STYLE));
+        EXPECT_EQ(style & step.style, step.style);
+        EXPECT_EQ((style & WS_CAPTION) == WS_CAPTION, step.framed);
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(w, &client));
+        EXPECT_EQ(client.right, 800);
+        EXPECT_EQ(client.bottom, 600);
+        RECT outer{};
+        ASSERT_TRUE(GetWindowRect(w, &outer));
+        if (step.framed) {
+            EXPECT_TRUE(EqualRect(&outer, &framed));
+        } else {
+            EXPECT_EQ(outer.left, 0);
+            EXPECT_EQ(outer.top, 0);
+        }
+        EXPECT_EQ(wglGetCurrentContext(), context);
+        EXPECT_TRUE(platform::swapBuffers(window));
+    }
+    // The new client size reaches the handler as Size events.
+    bool sized = false;
+    for (const Event& event : drain()) {
+        sized = sized || (event.kind == EventKind::Size && event.a == 800 && event.b == 600);
+    }
+    EXPECT_TRUE(sized);
 }
 
 } // namespace
