@@ -68,8 +68,7 @@ void open(int deviceIndex, std::deque<Event>& out) {
     }
     const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
     if (pads.count(id) != 0) {
-        // Already open (a controller present at start is announced again):
-        // give back the second reference this open took.
+        // Announced twice: give back the reference this second open took.
         SDL_GameControllerClose(controller);
         return;
     }
