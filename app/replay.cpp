@@ -1,6 +1,7 @@
 #include "app/replay.h"
 
 #include "base/file.h"
+#include "base/message.h"
 
 #include <cerrno>
 #include <cstring>
@@ -31,7 +32,7 @@ bool ReplayRecorder::open(const std::string& path, std::string& error) {
     // Binary: a replay has the same bytes, "\n" line ends, on every system.
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) {
-        error = "cannot record to '" + path + "': " + reason(errno);
+        error = base::fileProblem(path, "cannot record: " + reason(errno));
         return false;
     }
     path_ = path;
@@ -85,7 +86,7 @@ bool ReplayRecorder::finish(std::string& error) {
     }
     file_ = nullptr;
     if (errno_ != 0) {
-        error = "cannot write the recording '" + path_ + "': " + reason(errno_);
+        error = base::fileProblem(path_, "cannot write the recording: " + reason(errno_));
         return false;
     }
     return true;

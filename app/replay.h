@@ -27,7 +27,7 @@ class ReplayRecorder {
     ~ReplayRecorder();
 
     // Creates the file at `path`, or empties it. False with `error` =
-    // "cannot record to 'PATH': reason" when that fails.
+    // "PATH: cannot record: reason" when that fails.
     bool open(const std::string& path, std::string& error);
     // Writes the header once the scene has seeded the game with `seed`.
     void begin(std::uint32_t seed);
@@ -40,7 +40,7 @@ class ReplayRecorder {
     // exit(), which writes the buffer out too.)
     void frameDrawn();
     // At quit: appends the end line with the game's state now and closes
-    // the file. False with `error` = "cannot write the recording 'PATH':
+    // the file. False with `error` = "PATH: cannot write the recording:
     // reason" when anything written since open() failed to reach it.
     bool finish(std::string& error);
     // Where the recorded session ended, for one line on stderr at quit.
@@ -59,7 +59,7 @@ class ReplayRecorder {
 class ReplayPlayer {
   public:
     // Reads the whole replay at `path` (at most kMaxReplayBytes). False with
-    // `error` = "cannot read 'PATH': reason" or "PATH:LINE: what" when it
+    // `error` = "PATH: cannot read: reason" or "PATH:LINE: what" when it
     // cannot be read or is not a complete replay.
     bool load(const std::string& path, std::string& error);
 

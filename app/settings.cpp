@@ -2,6 +2,7 @@
 #include "app/shell.h"
 
 #include "base/file.h"
+#include "base/message.h"
 #include "base/numbers.h"
 #include "base/output.h"
 #include "base/quote.h"
@@ -166,11 +167,8 @@ bool readLine(std::string_view key, std::string_view value, Settings& settings,
 Settings readSettings(std::string_view text, const std::string& name,
                       std::vector<std::string>& problems) {
     Settings settings;
-    // A byte-order mark, as some editors write, is no part of the first line.
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        text.remove_prefix(3);
-    }
-    LineReader lines(text);
+    LineReader lines(text); // skips a byte-order mark, as some editors write
+
     for (std::string_view raw; lines.next(raw);) {
         const std::string_view line = trimmed(raw);
         if (line.empty() || line.front() == '#') {
@@ -191,7 +189,7 @@ Settings readSettings(std::string_view text, const std::string& name,
                 continue;
             }
         }
-        problems.push_back(name + ":" + std::to_string(lines.number()) + ": " + problem);
+        problems.push_back(base::fileProblem(name, lines.number(), problem));
     }
     return settings;
 }

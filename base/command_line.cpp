@@ -1,5 +1,7 @@
 #include "base/command_line.h"
 
+#include "base/message.h"
+#include "base/output.h"
 #include "base/output_file.h"
 #include "base/quote.h"
 #include "derivar_version.h"
@@ -146,10 +148,12 @@ int finishOutput(const char* tool, int status, std::FILE* out, std::FILE* err) {
         return status;
     }
     if (!flushed && errno != 0) {
-        return fail(tool, std::string("cannot write standard output: ") + std::strerror(errno),
-                    err);
+        return fail(
+            tool,
+            fileProblem("standard output", std::string("cannot write: ") + std::strerror(errno)),
+            err);
     }
-    return fail(tool, "cannot write standard output", err);
+    return fail(tool, fileProblem("standard output", "cannot write"), err);
 }
 
 int outOfMemory(const char* tool) {
@@ -162,6 +166,7 @@ int runTool(const char* tool, int (*run)(int, char**), int argc, char** argv) {
     // Before anything is printed: traces and raw audio are the same bytes on
     // every system.
     detail::useBinaryStandardOutput();
+    removeTemporaryFilesOnSignal();
     try {
         return finishOutput(tool, run(argc, argv));
     } catch (const std::bad_alloc&) {

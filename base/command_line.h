@@ -96,12 +96,13 @@ class Parser {
 };
 
 // Prints "<tool>: <problem>" on `err` and returns kFailure: for bad input
-// and I/O errors, where a hint about --help would not help.
+// and I/O errors, where a hint about --help would not help. A problem in a
+// file is worded by base::fileProblem (message.h): "<tool>: FILE:LINE: what".
 int fail(const char* tool, const std::string& problem, std::FILE* err = stderr);
 
 // Flushes `out` (standard output) and checks that everything printed reached
 // it (so `tool > /dev/full` fails). Returns `status` when it did, otherwise
-// reports "cannot write standard output: reason" on `err` and returns
+// reports "standard output: cannot write: reason" on `err` and returns
 // kFailure (or `status` if that already says something failed).
 int finishOutput(const char* tool, int status, std::FILE* out = stdout, std::FILE* err = stderr);
 
@@ -110,9 +111,10 @@ int finishOutput(const char* tool, int status, std::FILE* out = stdout, std::FIL
 int outOfMemory(const char* tool);
 
 // A tool's main(): puts standard output in binary mode (the bytes exactly as
-// written, on every system), runs `run`, then checks standard output
-// (finishOutput); memory running out anywhere is one line and kFailure,
-// never an abort.
+// written, on every system), has a stopping signal remove the temporary file
+// of an output being written (removeTemporaryFilesOnSignal, output.h), runs
+// `run`, then checks standard output (finishOutput); memory running out
+// anywhere is one line and kFailure, never an abort.
 int runTool(const char* tool, int (*run)(int, char**), int argc, char** argv);
 
 } // namespace base

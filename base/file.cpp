@@ -1,5 +1,7 @@
 #include "base/file.h"
 
+#include "base/message.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -33,13 +35,13 @@ bool readFile(const std::string& path, std::string& bytes, std::string& error, s
         // denied"), say what the failed read says elsewhere.
         struct stat st;
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            error = "cannot read '" + path + "': " + reason(EISDIR);
+            error = fileProblem(path, "cannot read: " + reason(EISDIR));
         } else {
-            error = "cannot open '" + path + "': " + reason(openError);
+            error = fileProblem(path, "cannot open: " + reason(openError));
         }
         return false;
     }
-    const std::string tooLarge = "cannot read '" + path + "': larger than " + sizeText(limit);
+    const std::string tooLarge = fileProblem(path, "cannot read: larger than " + sizeText(limit));
     bytes.clear();
     struct stat st;
     if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -76,7 +78,7 @@ bool readFile(const std::string& path, std::string& bytes, std::string& error, s
         return false;
     }
     if (failed) {
-        error = "cannot read '" + path + "': " + reason(readError);
+        error = fileProblem(path, "cannot read: " + reason(readError));
         return false;
     }
     return true;

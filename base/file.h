@@ -13,9 +13,10 @@ namespace base {
 // size is checked before anything is read; anything else (a device, a pipe)
 // is read until it ends or goes past the limit, so even an endless input
 // costs at most `limit` bytes of memory. On failure returns false with
-// `error` = "cannot open 'PATH': reason", "cannot read 'PATH': reason" (a
-// directory reads "Is a directory" on every system) or "cannot read 'PATH':
-// larger than 8 MiB" (the limit in MiB when it is whole MiB, else in bytes).
+// `error` = "PATH: cannot open: reason", "PATH: cannot read: reason" (a
+// directory reads "Is a directory" on every system) or "PATH: cannot read:
+// larger than 8 MiB" (the limit in MiB when it is whole MiB, else in bytes),
+// the file named as base/message.h names it.
 bool readFile(const std::string& path, std::string& bytes, std::string& error,
               std::size_t limit = SIZE_MAX);
 

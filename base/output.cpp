@@ -1,6 +1,7 @@
 #include "base/output.h"
 
 #include "base/command_line.h"
+#include "base/message.h"
 #include "base/output_file.h"
 
 #include <cerrno>
@@ -42,16 +43,16 @@ bool Output::open(const std::string& path, std::string& error) {
         file_ = stdout;
         return true;
     }
-    name_ = "'" + path + "'";
+    name_ = path;
     if (path.empty()) {
-        error = "cannot create " + name_ + ": " + reason(ENOENT);
+        error = fileProblem(name_, "cannot create: " + reason(ENOENT));
         return false;
     }
 
     const int failure = detail::openOutputFile(path, file_, path_, tempPath_);
     if (failure != 0) {
         file_ = nullptr;
-        error = "cannot create " + name_ + ": " + reason(failure);
+        error = fileProblem(name_, "cannot create: " + reason(failure));
         return false;
     }
     return true;
@@ -68,7 +69,7 @@ void Output::write(const void* data, std::size_t size) {
 
 bool Output::commit(std::string& error) {
     if (file_ == nullptr) {
-        error = "cannot write " + name_ + ": not open";
+        error = fileProblem(name_, "cannot write: not open");
         return false;
     }
     if (file_ == stdout) {
@@ -91,7 +92,7 @@ bool Output::commit(std::string& error) {
         }
     }
     if (errno_ != 0) {
-        error = "cannot write " + name_ + ": " + reason(errno_);
+        error = fileProblem(name_, "cannot write: " + reason(errno_));
         discard();
         return false;
     }

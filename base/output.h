@@ -12,10 +12,13 @@ namespace base {
 // regular file is written to a temporary file beside it and renamed over it
 // by commit(), so a failed or abandoned write leaves the old file (or none)
 // and never a partial one; the replacement keeps an existing file's mode.
-// A symbolic link to a regular file has that file replaced the same way and
-// stays a link. Anything else (a device, a pipe, a dangling link) is written
-// directly and never removed. How the file system is reached differs by
-// system (output_file.h).
+// A symbolic link is followed to where it ends: when that is a regular file,
+// or nothing yet (a dangling link), the file there is written the same way,
+// through a temporary file in that file's folder, and the link stays a link
+// to it. Anything else (a device, a pipe) is written directly and never
+// removed. How the file system is reached differs by system (output_file.h).
+//
+// Messages name the file as base::fileProblem does (message.h).
 class Output {
   public:
     Output() = default;
@@ -24,17 +27,17 @@ class Output {
     ~Output(); // without a successful commit(): drops the temporary file
 
     // Opens `path` for writing. On failure returns false with `error` =
-    // "cannot create 'PATH': reason".
+    // "PATH: cannot create: reason".
     bool open(const std::string& path, std::string& error);
     // Appends bytes; after the first failure further writes are skipped and
     // commit() reports it.
     void write(const void* data, std::size_t size);
     // Flushes and closes the output, then renames the temporary file over the
-    // target. Returns false with `error` = "cannot write 'PATH': reason" if
+    // target. Returns false with `error` = "PATH: cannot write: reason" if
     // any write, the flush, the close or the rename failed.
     bool commit(std::string& error);
 
-    // How messages name the output: the quoted path, or "standard output".
+    // How messages name the output: the path, or "standard output".
     const std::string& name() const { return name_; }
 
   private:
@@ -46,6 +49,14 @@ class Output {
     std::string name_;
     int errno_ = 0; // the first write failure, 0 while all went well
 };
+
+// Has SIGINT, SIGTERM and SIGHUP, when they would stop the program, first
+// remove the temporary files of the outputs being written, then stop it as
+// they would have: an interrupted tool leaves no half-written file behind, and
+// the file it was to replace untouched. A signal the program ignores stays
+// ignored. For programs that handle no such signal themselves (the tools;
+// runTool calls it); a no-op where the system has no such signals.
+void removeTemporaryFilesOnSignal();
 
 // Writes `size` bytes to `path` ("-" for standard output) through an Output:
 // all of them or, on failure, nothing and one line "<tool>: <problem>" on

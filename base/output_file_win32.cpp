@@ -1,3 +1,4 @@
+#include "base/output.h"
 #include "base/output_file.h"
 
 #include <windows.h>
@@ -90,3 +91,16 @@ void useBinaryStandardOutput() {
 }
 
 } // namespace base::detail
+
+namespace base {
+
+void removeTemporaryFilesOnSignal() {
+    // Not done here. Ctrl+C and a closing console reach a program as a
+    // console control handler running on a thread of its own while the main
+    // thread still holds the temporary file open, and Windows deletes no file
+    // that a handle opened without delete sharing holds. What an interrupted
+    // tool leaves is TARGET.<pid>.<n>.tmp beside the target, never a partial
+    // target.
+}
+
+} // namespace base

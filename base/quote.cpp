@@ -55,13 +55,31 @@ void appendEscaped(std::string& out, unsigned char c) {
     out += digits[c & 0xF];
 }
 
-} // namespace
+// The code point of the well-formed sequence of `n` bytes at the start of `s`.
+char32_t codePoint(std::string_view s, std::size_t n) {
+    const auto byte = [&](std::size_t i) { return char32_t(static_cast<unsigned char>(s[i])); };
+    char32_t c = byte(0) & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (std::size_t i = 1; i < n; ++i) {
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    return c;
+}
 
-std::string shown(std::string_view text) {
+// Characters that print as nothing or move the text around it: the C1
+// controls (which some terminals act on), the marks and overrides that turn
+// the direction of the text after them, and the line and paragraph
+// separators. Shown as they are, they could make a message read otherwise.
+bool disguises(char32_t c) {
+    return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// `text` with what a message must not show as it is escaped; at most
+// `limit` characters, then "..." when there was more.
+std::string escape(std::string_view text, std::size_t limit) {
     std::string out;
     std::size_t i = 0;
-    for (std::size_t characters = 0; i < text.size() && characters < kShownCharacters;
-         ++characters) {
+    for (std::size_t characters = 0; i < text.size() && characters < limit; ++characters) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\\') {
             out += "\\\\";
@@ -75,11 +93,11 @@ std::string shown(std::string_view text) {
         } else if (const std::size_t n = sequenceLength(text.substr(i)); n == 0) {
             appendEscaped(out, c);
             ++i;
-        } else if (n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-            // U+0080..U+009F: control codes some terminals act on.
-            appendEscaped(out, c);
-            appendEscaped(out, static_cast<unsigned char>(text[i + 1]));
-            i += 2;
+        } else if (disguises(codePoint(text.substr(i), n))) {
+            for (std::size_t k = 0; k < n; ++k) {
+                appendEscaped(out, static_cast<unsigned char>(text[i + k]));
+            }
+            i += n;
         } else {
             out.append(text.substr(i, n));
             i += n;
@@ -89,6 +107,16 @@ std::string shown(std::string_view text) {
         out += "...";
     }
     return out;
+}
+
+} // namespace
+
+std::string shown(std::string_view text) {
+    return escape(text, kShownCharacters);
+}
+
+std::string escaped(std::string_view text) {
+    return escape(text, text.size());
 }
 
 std::string quoted(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "game/key_script.h"
 
+#include "base/message.h"
 #include "base/numbers.h"
 #include "base/quote.h"
 
@@ -73,6 +74,12 @@ Words splitWords(std::string_view line) {
         i = end;
     }
     return words;
+}
+
+LineReader::LineReader(std::string_view text) : text_(text) {
+    if (text_.starts_with("\xEF\xBB\xBF")) {
+        text_.remove_prefix(3);
+    }
 }
 
 bool LineReader::next(std::string_view& line) {
@@ -149,7 +156,7 @@ bool readKeyScript(std::string_view text, const std::string& name, std::vector<K
         KeyEvent event{};
         std::string problem;
         if (!readKeyLine(line, words, lastFrame, event, problem)) {
-            error = name + ":" + std::to_string(lines.number()) + ": " + problem;
+            error = base::fileProblem(name, lines.number(), problem);
             return false;
         }
         lastFrame = event.frame;

@@ -67,10 +67,11 @@ struct Words {
 Words splitWords(std::string_view line);
 
 // Hands out a text's lines one by one, without their newlines, and counts
-// them from 1.
+// them from 1. A UTF-8 byte-order mark that some editors put at the start of
+// a file is skipped, as the song compiler skips it.
 class LineReader {
   public:
-    explicit LineReader(std::string_view text) : text_(text) {}
+    explicit LineReader(std::string_view text);
 
     bool next(std::string_view& line);
     std::uint64_t number() const { return number_; }
@@ -92,7 +93,8 @@ bool readKeyLine(std::string_view line, const Words& words, std::uint64_t lastFr
                  KeyEvent& event, std::string& problem);
 
 // Reads a whole key script into `events`. `name` (the file's) starts every
-// message: on a bad line returns false with `error` = "name:LINE: what".
+// message: on a bad line returns false with `error` = "name:LINE: what"
+// (base::fileProblem).
 bool readKeyScript(std::string_view text, const std::string& name, std::vector<KeyEvent>& events,
                    std::string& error);
 

@@ -1,5 +1,6 @@
 #include "game/replay_format.h"
 
+#include "base/message.h"
 #include "base/numbers.h"
 #include "base/quote.h"
 
@@ -64,7 +65,7 @@ class ReplayReader {
 
   private:
     bool fail(std::uint64_t line, const std::string& what) {
-        error_ = name_ + ":" + std::to_string(line) + ": " + what;
+        error_ = base::fileProblem(name_, line, what);
         return false;
     }
 

@@ -17,7 +17,8 @@
 // last frame carry the next number), the score and the board: 220 digits 0-7,
 // one per cell in the board's byte order (column by column from the left,
 // each from the top).
-// Other lines starting with '#' are comments; blank lines are skipped.
+// Other lines starting with '#' are comments; blank lines are skipped. A
+// UTF-8 byte-order mark before the first line is skipped.
 //
 // The header and the end line are comments to a key script, so a replay is
 // also a key script that derivar-sim --keys reads as it is.
@@ -63,7 +64,7 @@ std::string replayHeader(std::uint32_t seed);
 std::string endLine(const ReplayEnd& end);
 
 // Reads a whole replay. `name` (the file's) starts every message. On any
-// fault returns false with `error` = "name:LINE: what": a first line that is
+// fault returns false with `error` = "name:LINE: what" (base::fileProblem): a first line that is
 // not a replay header or names a newer version, a missing or bad seed line,
 // a key line that does not parse or goes back in frames, an end line that is
 // malformed or comes before a recorded key, anything but blank lines after

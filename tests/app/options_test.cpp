@@ -179,7 +179,7 @@ TEST(GameOptionsTest, HelpThatCannotBeWrittenFails) {
     std::fclose(full);
     EXPECT_FALSE(parsed.run);
     EXPECT_EQ(parsed.exitCode, 1);
-    EXPECT_EQ(readAll(err), "derivar: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(readAll(err), "derivar: standard output: cannot write: No space left on device\n");
 }
 
 } // namespace

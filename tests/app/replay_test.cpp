@@ -469,7 +469,7 @@ TEST_F(ReplayShellTest, AReplayThatCannotBePlayedIsRefusedBeforeAnythingOpens) {
         std::string message;
     } cases[] = {
         {"no such file", std::nullopt, missing,
-         "derivar: cannot open '" + missing + "': No such file or directory\n"},
+         "derivar: " + missing + ": cannot open: No such file or directory\n"},
         {"a key script", "1 f1 down\n", path,
          "derivar: " + path +
              ":1: not a replay: the first line must be '# derivar replay 1', not '1 f1 down'\n"},
@@ -480,9 +480,9 @@ TEST_F(ReplayShellTest, AReplayThatCannotBePlayedIsRefusedBeforeAnythingOpens) {
              ":1: replay format version 2 is newer than this program reads "
              "(version 1)\n"},
         {"too large", "# derivar replay 1\n# seed 5\n" + std::string(kMaxReplayBytes, '\n'), path,
-         "derivar: cannot read '" + path + "': larger than 8 MiB\n"},
+         "derivar: " + path + ": cannot read: larger than 8 MiB\n"},
         {"a directory", std::nullopt, testing::TempDir(),
-         "derivar: cannot read '" + testing::TempDir() + "': Is a directory\n"},
+         "derivar: " + testing::TempDir() + ": cannot read: Is a directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -507,8 +507,7 @@ TEST_F(ReplayShellTest, ARecordingThatCannotBeMadeIsReportedBeforeTheWindow) {
     options.recordPath = nowhere;
     const Outcome recorded = run(options);
     EXPECT_EQ(recorded.status, 1);
-    EXPECT_EQ(recorded.err,
-              "derivar: cannot record to '" + nowhere + "': No such file or directory\n");
+    EXPECT_EQ(recorded.err, "derivar: " + nowhere + ": cannot record: No such file or directory\n");
     EXPECT_EQ(fake_platform::countCalls("createWindow"), 0);
     EXPECT_EQ(fake_platform::state().calls,
               (std::vector<std::string>{"openDisplay", "closeDisplay"}));
@@ -524,7 +523,7 @@ TEST_F(ReplayShellTest, ARecordingThatCannotBeWrittenFailsTheRun) {
     const Outcome recorded = run(options);
     EXPECT_EQ(recorded.status, 1);
     EXPECT_EQ(recorded.err,
-              "derivar: cannot write the recording '/dev/full': No space left on device\n");
+              "derivar: /dev/full: cannot write the recording: No space left on device\n");
     // The quit ran in full all the same.
     EXPECT_EQ(fake_platform::countCalls("unregisterWindowClass"), 1);
     EXPECT_EQ(fake_platform::countCalls("closeDisplay"), 1);

@@ -124,7 +124,7 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenFails) {
     std::fputs("more\n", full);
     EXPECT_EQ(base::finishOutput("prog", base::kUsage, full, err), base::kUsage);
     std::fclose(full);
-    EXPECT_EQ(readAll(err), "prog: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(readAll(err), "prog: standard output: cannot write: No space left on device\n");
 }
 #endif
 

@@ -67,7 +67,7 @@ TEST_F(ReadFile, ReadsUpToTheLimitAndRefusesOneByteMore) {
         if (c.read) {
             EXPECT_EQ(bytes, content);
         } else {
-            EXPECT_EQ(error, "cannot read '" + path + "': " + c.tooLarge);
+            EXPECT_EQ(error, path + ": cannot read: " + c.tooLarge);
         }
     }
 }
@@ -76,18 +76,18 @@ TEST_F(ReadFile, AMissingFileOrADirectoryIsOneMessage) {
     std::string bytes, error;
     const std::string missing = (dir_ / "no-such").string();
     EXPECT_FALSE(base::readFile(missing, bytes, error));
-    EXPECT_EQ(error.rfind("cannot open '" + missing + "': ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind(missing + ": cannot open: ", 0), 0u) << error;
     // Where a directory cannot be opened at all (Windows), it reads as where
     // it can but cannot be read.
     EXPECT_FALSE(base::readFile(dir_.string(), bytes, error));
-    EXPECT_EQ(error, "cannot read '" + dir_.string() + "': " + std::strerror(EISDIR));
+    EXPECT_EQ(error, dir_.string() + ": cannot read: " + std::strerror(EISDIR));
 }
 
 #ifndef _WIN32
 TEST_F(ReadFile, AnEndlessInputStopsAtTheLimit) {
     std::string bytes, error;
     EXPECT_FALSE(base::readFile("/dev/zero", bytes, error, 100000));
-    EXPECT_EQ(error, "cannot read '/dev/zero': larger than 100000 bytes");
+    EXPECT_EQ(error, "/dev/zero: cannot read: larger than 100000 bytes");
     EXPECT_TRUE(bytes.empty());
 }
 #endif

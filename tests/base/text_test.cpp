@@ -1,5 +1,6 @@
-// The number reader and the quoting of user text in messages that every
-// program shares.
+// The number reader, the quoting of user text in messages and the naming of
+// a file's problem that every program shares.
+#include "base/message.h"
 #include "base/numbers.h"
 #include "base/quote.h"
 
@@ -169,12 +170,32 @@ TEST(Quote, ShowsOnePrintableLineOfAtMostFortyCharacters) {
         {"caf\xc3\xa9", "caf\xc3\xa9"},                     // UTF-8 passes
         {"\xef\xbb\xbfsong", "\xef\xbb\xbfsong"},           // a BOM is a character
         {"\xf0\x9f\x8e\xb5 note", "\xf0\x9f\x8e\xb5 note"}, // four bytes, one character
-        {"\xc2\x85", "\\xC2\\x85"},                         // C1 control
-        {"\xff\xfe", "\\xFF\\xFE"},                         // not UTF-8
-        {"\xc3", "\\xC3"},                                  // cut short
-        {"\xc0\xaf", "\\xC0\\xAF"},                         // overlong
-        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                // surrogate
-        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},       // above U+10FFFF
+        {"\xc2\x85", "\\xC2\\x85"},                         // C1 control: next line
+        {"\xc2\x9f", "\\xC2\\x9F"},                         // the last C1 control
+        {"\xc2\xa0", "\xc2\xa0"},                           // no-break space passes
+        // What turns the direction of the text after it, or breaks the line.
+        {"a\xe2\x80\xae"
+         "b",
+         "a\\xE2\\x80\\xAE"
+         "b"},                               // U+202E right-to-left override
+        {"\xe2\x80\xaa", "\\xE2\\x80\\xAA"}, // U+202A left-to-right embedding
+        {"\xe2\x81\xa6", "\\xE2\\x81\\xA6"}, // U+2066 left-to-right isolate
+        {"\xe2\x81\xa9", "\\xE2\\x81\\xA9"}, // U+2069 pop directional isolate
+        {"\xe2\x80\x8e", "\\xE2\\x80\\x8E"}, // U+200E left-to-right mark
+        {"\xe2\x80\x8f", "\\xE2\\x80\\x8F"}, // U+200F right-to-left mark
+        {"\xd8\x9c", "\\xD8\\x9C"},          // U+061C Arabic letter mark
+        {"\xe2\x80\xa8", "\\xE2\\x80\\xA8"}, // U+2028 line separator
+        {"\xe2\x80\xa9", "\\xE2\\x80\\xA9"}, // U+2029 paragraph separator
+        // Their neighbours pass.
+        {"\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b",
+         "\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b"},
+        // An escaped character counts as one of the forty.
+        {std::string(39, 'a') + "\xe2\x80\xae" + "b", std::string(39, 'a') + "\\xE2\\x80\\xAE..."},
+        {"\xff\xfe", "\\xFF\\xFE"},                   // not UTF-8
+        {"\xc3", "\\xC3"},                            // cut short
+        {"\xc0\xaf", "\\xC0\\xAF"},                   // overlong
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},          // surrogate
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"}, // above U+10FFFF
         // Forty characters, counted as characters: no sequence is cut.
         {std::string(39, 'a') + "\xc3\xa9\xc3\xa9", std::string(39, 'a') + "\xc3\xa9..."},
         {std::string(45, '\0'),
@@ -189,6 +210,30 @@ TEST(Quote, ShowsOnePrintableLineOfAtMostFortyCharacters) {
     for (const QuoteCase& c : cases) {
         EXPECT_EQ(base::shown(c.text), c.shown) << base::shown(c.text);
         EXPECT_EQ(base::quoted(c.text), "'" + c.shown + "'");
+    }
+}
+
+TEST(Quote, EscapedKeepsTheWholeText) {
+    const std::string name = "songs/" + std::string(60, 'x') + "\xe2\x80\xae\n.song";
+    EXPECT_EQ(base::escaped(name), "songs/" + std::string(60, 'x') + "\\xE2\\x80\\xAE\\x0A.song");
+}
+
+TEST(FileProblem, NamesTheFileThenTheLine) {
+    struct Case {
+        std::string got, want;
+    };
+    const Case cases[] = {
+        {base::fileProblem("a.song", 12, "unknown note 'H-3'"), "a.song:12: unknown note 'H-3'"},
+        {base::fileProblem("a.song", "cannot open: No such file or directory"),
+         "a.song: cannot open: No such file or directory"},
+        {base::fileProblem("standard output", "cannot write"), "standard output: cannot write"},
+        // A name that holds what could disguise the message is escaped, not cut.
+        {base::fileProblem("x\ny\xe2\x80\xae.replay", 3, "what"),
+         "x\\x0Ay\\xE2\\x80\\xAE.replay:3: what"},
+        {base::fileProblem(std::string(50, 'd') + "/f", "what"), std::string(50, 'd') + "/f: what"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.got, c.want);
     }
 }
 

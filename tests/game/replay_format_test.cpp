@@ -63,6 +63,33 @@ TEST(ReplayFormat, ReadsSeedKeysAndEnd) {
     EXPECT_EQ(replay.endLine, 11u);
 }
 
+// A UTF-8 byte-order mark, as some editors put before the first line, is
+// skipped, as the song compiler skips it; anywhere else it is text.
+TEST(ReplayFormat, AByteOrderMarkBeforeTheHeaderIsSkipped) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string text = replayText("3 f1 down\n4 f1 up\n", endOf(50, 2));
+    Replay plain, marked;
+    std::string error;
+    ASSERT_TRUE(readReplay(text, "r", plain, error)) << error;
+    ASSERT_TRUE(readReplay(bom + text, "r", marked, error)) << error;
+    EXPECT_EQ(marked.seed, plain.seed);
+    EXPECT_EQ(marked.events.size(), 2u);
+    EXPECT_EQ(marked.end, plain.end);
+    EXPECT_EQ(marked.endLine, plain.endLine);
+
+    std::vector<KeyEvent> events;
+    ASSERT_TRUE(readKeyScript(bom + "3 f1 down\n", "k", events, error)) << error;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].frame, 3u);
+
+    // Two marks, or one on a later line, are not skipped.
+    EXPECT_FALSE(readReplay(bom + bom + text, "r", marked, error));
+    EXPECT_EQ(error, "r:1: not a replay: the first line must be '# derivar replay 1', not '" + bom +
+                         "# derivar replay 1'");
+    EXPECT_FALSE(readReplay(replayText(bom + "3 f1 down\n"), "r", marked, error));
+    EXPECT_EQ(error.rfind("r:3: frame must be", 0), 0u) << error;
+}
+
 TEST(ReplayFormat, WhatTheRecorderWritesReadsBackAsAReplayAndAsAKeyScript) {
     // Every key code in both states, at frames from the first to the largest
     // a recording's keys can carry.

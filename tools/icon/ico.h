@@ -3,7 +3,7 @@
 // desktop and the window manager pick the size they need.
 #pragma once
 
-#include "tools/icon/png.h"
+#include "tools/icon/icon.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,9 +3,18 @@
 #pragma once
 
 #include "tools/atlas/glyphs.h"
-#include "tools/icon/png.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace icon {
+
+// RGBA pixels, four bytes each (red, green, blue, alpha), top row first.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
 
 inline constexpr char kLetter = 'D';
 

@@ -7,6 +7,7 @@
 #include "base/output.h"
 #include "tools/icon/ico.h"
 #include "tools/icon/icon.h"
+#include "tools/png/png.h"
 
 #include <cstdlib>
 #include <string>
@@ -92,7 +93,8 @@ int run(int argc, char** argv) {
     }
 
     const icon::Image image = icon::drawIcon(size);
-    const std::vector<std::uint8_t> bytes = raw ? image.rgba : icon::encodePng(image);
+    const std::vector<std::uint8_t> bytes =
+        raw ? image.rgba : png::encode(image.rgba, image.width, image.height, 4);
     return base::writeWhole(kTool, path, bytes.data(), bytes.size());
 }
 

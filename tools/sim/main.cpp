@@ -1,6 +1,7 @@
 // derivar-sim: runs the game core headless, frame by frame, and prints the
 // state after every frame as one JSON line.
 #include "base/command_line.h"
+#include "base/message.h"
 #include "base/numbers.h"
 #include "base/quote.h"
 #include "game/simulation.h"
@@ -33,7 +34,8 @@ constexpr const char* kHelp =
     "  --replay FILE  run a replay recorded by 'derivar --record FILE' (at most\n"
     "                 8 MiB): its seed, its frames and its keys\n"
     "  --verify       with --replay: print the last frame's line, then compare the\n"
-    "                 state with the one the recording ended in\n"
+    "                 state with the one the recording ended in and say on\n"
+    "                 standard error whether it is the same\n"
     "  --quiet        print only the last frame's line\n"
     "  -h, --help     print this text and exit\n"
     "  --version      print the version and exit\n"
@@ -80,9 +82,15 @@ int runReplay(const char* path, bool quiet, bool verify) {
     }
     std::string difference;
     if (!verifyReplay(replay, true, stdout, difference)) {
-        return base::fail(kTool, std::string(path) + ":" + std::to_string(replay.endLine) +
-                                     ": the replay does not end as recorded: " + difference);
+        return base::fail(kTool,
+                          base::fileProblem(path, replay.endLine,
+                                            "the replay does not end as recorded: " + difference));
     }
+    std::fprintf(stderr, "%s: %s\n", kTool,
+                 base::fileProblem(path, "verified: the replay ends as recorded, at frame " +
+                                             std::to_string(replay.end.frame) + ", score " +
+                                             std::to_string(replay.end.score))
+                     .c_str());
     return base::kSuccess;
 }
 

@@ -6,6 +6,7 @@
 #include "assets/resources.h"
 #include "base/command_line.h"
 #include "base/file.h"
+#include "base/message.h"
 #include "base/numbers.h"
 #include "base/output.h"
 #include "base/quote.h"
@@ -125,8 +126,9 @@ int loadImage(const std::optional<std::string>& path, std::vector<std::uint8_t>&
 }
 
 int invalidModule(const std::optional<std::string>& path, int result) {
-    const std::string label = path ? "'" + *path + "'" : "the embedded song";
-    return base::fail(kTool, label + " is not a valid module: " + loadResultText(result));
+    const std::string problem = std::string("not a valid module: ") + loadResultText(result);
+    return base::fail(kTool,
+                      path ? base::fileProblem(*path, problem) : "the embedded song is " + problem);
 }
 
 // Hands the mixer's chunks to the output file.

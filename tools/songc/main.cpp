@@ -73,13 +73,12 @@ int run(int argc, char** argv) {
     if (!base::readFile(source, text, error, kMaxSourceBytes)) {
         return base::fail(kTool, error);
     }
-    const CompileResult result = compileSong(text, layout);
+    const CompileResult result = compileSong(text, layout, source);
     for (const std::string& w : result.warnings) {
-        std::fprintf(stderr, "%s: warning: %s\n", source.c_str(), w.c_str());
+        std::fprintf(stderr, "%s: %s\n", kTool, w.c_str());
     }
     if (!result.ok()) {
-        std::fprintf(stderr, "%s: %s\n", source.c_str(), result.error.c_str());
-        return base::kFailure;
+        return base::fail(kTool, result.error);
     }
 
     return base::writeWhole(kTool, output, result.module.data(), result.module.size());

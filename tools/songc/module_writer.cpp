@@ -67,7 +67,7 @@ class ModuleWriter {
     ModuleWriter(const ResolvedSong& song, SongLayout layout)
         : resolved_(song), song_(song.song()), layout_(layout) {}
 
-    std::vector<std::uint8_t> write(std::vector<std::string>& warnings) {
+    std::vector<std::uint8_t> write(std::vector<SourceNote>& warnings) {
         renderSamples();
         size_t sampleBytes = 0;
         for (const auto& s : samples_) {
@@ -193,7 +193,7 @@ class ModuleWriter {
 
     // Patterns past the largest number a step uses are left out of the
     // module; those and the others no step plays are reported.
-    void writePatterns(std::vector<std::string>& warnings) {
+    void writePatterns(std::vector<SourceNote>& warnings) {
         size_t unused = 0;
         int firstUncounted = 0;
         for (size_t i = 0; i < song_.patterns.size(); ++i) {
@@ -202,9 +202,9 @@ class ModuleWriter {
             const bool leftOut = number > resolved_.patternCount();
             if (leftOut || !resolved_.patternUsed(number)) {
                 if (++unused <= kMostUnusedWarnings) {
-                    warnings.push_back("line " + std::to_string(p.line) + ": pattern " + q(p.name) +
-                                       " is not used by any step" +
-                                       (leftOut ? " and is left out" : ""));
+                    warnings.push_back({p.line, "pattern " + q(p.name) +
+                                                    " is not used by any step" +
+                                                    (leftOut ? " and is left out" : "")});
                 } else if (firstUncounted == 0) {
                     firstUncounted = p.line;
                 }
@@ -221,9 +221,8 @@ class ModuleWriter {
             }
         }
         if (unused > kMostUnusedWarnings) {
-            warnings.push_back("line " + std::to_string(firstUncounted) + ": " +
-                               std::to_string(unused - kMostUnusedWarnings) +
-                               " more patterns are not used by any step");
+            warnings.push_back({firstUncounted, std::to_string(unused - kMostUnusedWarnings) +
+                                                    " more patterns are not used by any step"});
         }
     }
 
@@ -258,7 +257,7 @@ class ModuleWriter {
 } // namespace
 
 std::vector<std::uint8_t> writeModule(const ResolvedSong& song, SongLayout layout,
-                                      std::vector<std::string>& warnings) {
+                                      std::vector<SourceNote>& warnings) {
     return ModuleWriter(song, layout).write(warnings);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tools/songc/resolved_song.h"
+#include "tools/songc/song_definition.h"
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,6 @@ namespace songc {
 
 // `layout` is V2 or V3. Unused patterns are reported in `warnings`.
 std::vector<std::uint8_t> writeModule(const ResolvedSong& song, SongLayout layout,
-                                      std::vector<std::string>& warnings);
+                                      std::vector<SourceNote>& warnings);
 
 } // namespace songc

@@ -4,12 +4,29 @@
 // module. Each pass throws SourceError at the first problem.
 #include "tools/songc/song_compiler.h"
 
+#include "base/message.h"
+
 #include "tools/songc/module_writer.h"
 #include "tools/songc/resolved_song.h"
 #include "tools/songc/song_parser.h"
 
-CompileResult compileSong(std::string_view source, SongLayout layout) {
+namespace {
+
+// A message about `note`, as compileSong() documents it; `kind` ("warning: ")
+// goes before the text when the source is named.
+std::string located(std::string_view name, const songc::SourceNote& note,
+                    std::string_view kind = {}) {
+    if (name.empty()) {
+        return "line " + std::to_string(note.line) + ": " + note.what;
+    }
+    return base::fileProblem(name, std::uint64_t(note.line), std::string(kind) + note.what);
+}
+
+} // namespace
+
+CompileResult compileSong(std::string_view source, SongLayout layout, std::string_view name) {
     CompileResult result;
+    std::vector<songc::SourceNote> warnings;
     try {
         songc::SongDef song = songc::parseSong(source);
         SongLayout chosen = layout != SongLayout::Declared ? layout : song.layout;
@@ -17,11 +34,14 @@ CompileResult compileSong(std::string_view source, SongLayout layout) {
             chosen = SongLayout::V3;
         }
         const songc::ResolvedSong resolved(song);
-        result.module = songc::writeModule(resolved, chosen, result.warnings);
+        result.module = songc::writeModule(resolved, chosen, warnings);
     } catch (const songc::SourceError& e) {
-        result.error = e.what();
+        result.error = located(name, e.note);
         result.module.clear();
-        result.warnings.clear();
+        return result;
+    }
+    for (const songc::SourceNote& w : warnings) {
+        result.warnings.push_back(located(name, w, "warning: "));
     }
     return result;
 }

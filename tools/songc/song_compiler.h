@@ -2,7 +2,10 @@
 // docs/song-format.md into the module bytes the replayer loads.
 //
 // Everything happens in memory; the caller reads the source and writes the
-// module. Errors name the source line ("line 12: unknown note 'H-3'").
+// module. Errors and warnings name the source line: "line 12: unknown note
+// 'H-3'", or with the source's name given, "song.txt:12: unknown note 'H-3'"
+// and "song.txt:8: warning: pattern 'p' is not used by any step", as every
+// program names a file's line (base/message.h).
 #pragma once
 
 #include <cstdint>
@@ -16,14 +19,17 @@
 enum class SongLayout { Declared, V2, V3 };
 
 struct CompileResult {
-    std::vector<std::uint8_t> module; // empty when error is set
-    std::string error;                // "line N: what is wrong"; empty on success
-    std::vector<std::string> warnings;
+    std::vector<std::uint8_t> module;  // empty when error is set
+    std::string error;                 // "line N: what is wrong"; empty on success
+    std::vector<std::string> warnings; // "line N: what", as the error
 
     bool ok() const { return error.empty(); }
 };
 
-CompileResult compileSong(std::string_view source, SongLayout layout = SongLayout::Declared);
+// With a `name`, the messages start "NAME:N: " instead of "line N: ", and
+// the warnings' text with "warning: ".
+CompileResult compileSong(std::string_view source, SongLayout layout = SongLayout::Declared,
+                          std::string_view name = {});
 
 // Shorthand: the module bytes, or nothing with *error (when given) set.
 std::optional<std::vector<std::uint8_t>> compileSong(std::string_view source, SongLayout layout,

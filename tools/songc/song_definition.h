@@ -30,11 +30,18 @@ inline constexpr long kMostSteps = 65535;
 inline constexpr long kMostPatterns = 65535;
 inline constexpr long kMostSampleBytes = 65534;
 
+// What is wrong (or worth a warning) on a line of the source.
+struct SourceNote {
+    int line = 0;
+    std::string what;
+};
+
 // Thrown by the parser, the resolver and the writer; compileSong() turns it
 // into the error.
 struct SourceError : std::runtime_error {
     SourceError(int line, const std::string& what)
-        : std::runtime_error("line " + std::to_string(line) + ": " + what) {}
+        : std::runtime_error("line " + std::to_string(line) + ": " + what), note{line, what} {}
+    SourceNote note;
 };
 
 // A reference by name or by number, resolved after the whole source is read.

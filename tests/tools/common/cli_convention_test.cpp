@@ -9,17 +9,27 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #endif
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+extern char** environ;
+#endif
 
 namespace fs = std::filesystem;
 
@@ -199,6 +209,11 @@ TEST_F(ToolCli, UsageErrorsExitTwoWithOneLineAndAHint) {
         {kAtlas, "derivar-atlas: no output file (-o FILE)\n" + atlasHint},
         {kAtlas + " --help-me", "derivar-atlas: unknown option '--help-me'\n" + atlasHint},
         {kAtlas + " -o a.bmp b.bmp", "derivar-atlas: give one output file\n" + atlasHint},
+        {kAtlas + " -o atlas.jpg",
+         "derivar-atlas: atlas.jpg: cannot write '.jpg' files, only .bmp and .png\n" + atlasHint},
+        {kAtlas + " font.atlas.GIF",
+         "derivar-atlas: font.atlas.GIF: cannot write '.GIF' files, only .bmp and .png\n" +
+             atlasHint},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -276,6 +291,100 @@ TEST_F(ToolCli, NumbersAndEchoedWordsAreReadAndShownOneWay) {
     }
 }
 
+// Every problem found in a file reads "PROGRAM: FILE:LINE: what" when a line
+// is at fault and "PROGRAM: FILE: what" otherwise, whichever program finds
+// it, whether the file is read or written; so does --verify's verdict.
+TEST_F(ToolCli, MessagesNameTheFileThenTheLine) {
+    const std::string board(220, '0');
+    std::ofstream(dir_ / "ends.replay")
+        << "# derivar replay 1\n# seed 5\n# end frame 0 score 0 board " << board << "\n";
+    std::ofstream(dir_ / "differs.replay")
+        << "# derivar replay 1\n# seed 5\n\n# end frame 0 score 3 board " << board << "\n";
+    std::ofstream(dir_ / "cut.replay") << "# derivar replay 1\n# seed 5\n3 f1 down\n";
+    std::ofstream(dir_ / "unused.song") << kSource << "pattern spare\n  C-3 a\n  --- *15\nend\n";
+    const auto at = [&](const std::string& name) { return (dir_ / name).string(); };
+    struct Case {
+        std::string command;
+        int status;
+        std::string program, file;
+        int line; // 0: no line is at fault
+        std::string what;
+    };
+    const Case cases[] = {
+        {kSim + " --seed 1 --frames 1 --keys " + p("bad.keys"), 1, "derivar-sim", at("bad.keys"), 1,
+         "unknown key 'space' (left, right, up, down, esc, f1, f12 or a code such as 0x25)"},
+        {kSim + " --replay " + p("cut.replay"), 1, "derivar-sim", at("cut.replay"), 4,
+         "no end line: the recording was cut short"},
+        {kSim + " --replay " + p("differs.replay") + " --verify", 1, "derivar-sim",
+         at("differs.replay"), 4,
+         "the replay does not end as recorded: score is 0, the "
+         "recording says 3"},
+        {kSim + " --replay " + p("ends.replay") + " --verify", 0, "derivar-sim", at("ends.replay"),
+         0, "verified: the replay ends as recorded, at frame 0, score 0"},
+        {kSim + " --replay " + p("missing"), 1, "derivar-sim", at("missing"), 0,
+         "cannot open: No such file or directory"},
+        {kSongc + " " + p("bad.song") + " -o out.mod", 1, "derivar-songc", at("bad.song"), 2,
+         "unknown statement 'tempo'"},
+        {kSongc + " " + p("unused.song") + " -o " + p("out.mod"), 0, "derivar-songc",
+         at("unused.song"), 12, "warning: pattern 'spare' is not used by any step and is left out"},
+        {kSongc + " " + p("good.song") + " -o " + p("no/out.mod"), 1, "derivar-songc",
+         at("no/out.mod"), 0, "cannot create: No such file or directory"},
+        {kSong + " info " + p("bad.mod"), 1, "derivar-song", at("bad.mod"), 0,
+         "not a valid module: too short for the header and instrument records"},
+        {kSong + " export -o " + p("no/out.mod"), 1, "derivar-song", at("no/out.mod"), 0,
+         "cannot create: No such file or directory"},
+        {kAtlas + " -o " + p("no/out.png"), 1, "derivar-atlas", at("no/out.png"), 0,
+         "cannot create: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Outcome r = run(c.command);
+        EXPECT_EQ(r.status, c.status);
+        const std::string where = c.line == 0 ? c.file : c.file + ":" + std::to_string(c.line);
+        EXPECT_EQ(r.err, c.program + ": " + where + ": " + c.what + "\n");
+    }
+}
+
+// What a message quotes from an input or names as a file cannot disguise the
+// message: control bytes, the direction overrides and marks, and the line
+// and paragraph separators come out escaped, byte by byte.
+TEST_F(ToolCli, MessagesEscapeWhatCouldDisguiseThem) {
+    struct Case {
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"\xE2\x80\xAE", "\\xE2\\x80\\xAE"}, // U+202E right-to-left override
+        {"\xE2\x81\xA6", "\\xE2\\x81\\xA6"}, // U+2066 left-to-right isolate
+        {"\xE2\x80\x8F", "\\xE2\\x80\\x8F"}, // U+200F right-to-left mark
+        {"\xD8\x9C", "\\xD8\\x9C"},          // U+061C Arabic letter mark
+        {"\xE2\x80\xA8", "\\xE2\\x80\\xA8"}, // U+2028 line separator
+        {"\xE2\x80\xA9", "\\xE2\\x80\\xA9"}, // U+2029 paragraph separator
+        {"\xC2\x85", "\\xC2\\x85"},          // U+0085 next line
+        {"\x1B[2J", "\\x1B[2J"},             // a terminal escape
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        // In a song source, where the compiler quotes the word it refuses.
+        std::ofstream(dir_ / "s.song", std::ios::binary) << "song \"X\"\nfoo" << c.text << "\n";
+        Outcome r = run(kSongc + " " + p("s.song") + " -o out.mod");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "derivar-songc: " + (dir_ / "s.song").string() +
+                             ":2: unknown statement 'foo" + c.shown + "'\n");
+        // In a file's name, where a name Windows cannot hold is not tried.
+        if (kWindows) {
+            continue;
+        }
+        const std::string name = "in" + c.text + ".mod";
+        std::ofstream(dir_ / name) << "not a module";
+        r = run(kSong + " info " + p(name));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "derivar-song: " + (dir_ / ("in" + c.shown + ".mod")).string() +
+                             ": not a valid module: too short for the header and instrument "
+                             "records\n");
+        fs::remove(dir_ / name);
+    }
+}
+
 // Input that cannot be read or is wrong: status 1 and one line, no hint.
 TEST_F(ToolCli, BadInputExitsOneWithOneLine) {
     struct Case {
@@ -288,35 +397,32 @@ TEST_F(ToolCli, BadInputExitsOneWithOneLine) {
     std::ofstream(dir_ / "big").close();
     fs::resize_file(dir_ / "big", kInputLimit + 1);
     const std::string big = (dir_ / "big").string();
-    const std::string tooLarge = "': larger than 8 MiB\n";
+    const std::string tooLarge = ": cannot read: larger than 8 MiB\n";
+    const std::string noSuchFile = ": cannot open: No such file or directory\n";
     std::vector<Case> cases = {
-        {kSim + " --seed 1 --frames 1 --keys " + p("big"),
-         "derivar-sim: cannot read '" + big + tooLarge},
-        {kSong + " info " + p("big"), "derivar-song: cannot read '" + big + tooLarge},
+        {kSim + " --seed 1 --frames 1 --keys " + p("big"), "derivar-sim: " + big + tooLarge},
+        {kSong + " info " + p("big"), "derivar-song: " + big + tooLarge},
         {kSim + " --seed 1 --frames 1 --keys " + p("missing"),
-         "derivar-sim: cannot open '" + missing + "': No such file or directory\n"},
+         "derivar-sim: " + missing + noSuchFile},
         {kSim + " --seed 1 --frames 1 --keys " + p("bad.keys"),
          "derivar-sim: " + (dir_ / "bad.keys").string() +
              ":1: unknown key 'space' (left, right, up, down, esc, f1, f12 or a code such as "
              "0x25)\n"},
-        {kSong + " info " + p("missing"),
-         "derivar-song: cannot open '" + missing + "': No such file or directory\n"},
+        {kSong + " info " + p("missing"), "derivar-song: " + missing + noSuchFile},
         {kSong + " render --module=" + p("bad.mod") + " --chunks 1 -o out.raw",
-         "derivar-song: '" + (dir_ / "bad.mod").string() +
-             "' is not a valid module: too short for the header and instrument records\n"},
-        {kSongc + " " + p("missing") + " -o out.mod",
-         "derivar-songc: cannot open '" + missing + "': No such file or directory\n"},
+         "derivar-song: " + (dir_ / "bad.mod").string() +
+             ": not a valid module: too short for the header and instrument records\n"},
+        {kSongc + " " + p("missing") + " -o out.mod", "derivar-songc: " + missing + noSuchFile},
         {kSongc + " " + p("bad.song") + " -o out.mod",
-         (dir_ / "bad.song").string() + ": line 2: unknown statement 'tempo'\n"},
+         "derivar-songc: " + (dir_ / "bad.song").string() + ":2: unknown statement 'tempo'\n"},
     };
     // A device that never ends: POSIX systems only.
     if (!kWindows) {
-        cases.push_back({kSim + " --seed 1 --frames 1 --keys /dev/zero",
-                         "derivar-sim: cannot read '/dev/zero" + tooLarge});
         cases.push_back(
-            {kSong + " info /dev/zero", "derivar-song: cannot read '/dev/zero" + tooLarge});
+            {kSim + " --seed 1 --frames 1 --keys /dev/zero", "derivar-sim: /dev/zero" + tooLarge});
+        cases.push_back({kSong + " info /dev/zero", "derivar-song: /dev/zero" + tooLarge});
         cases.push_back({kSong + " render --module /dev/zero --chunks 1 -o out.raw",
-                         "derivar-song: cannot read '/dev/zero" + tooLarge});
+                         "derivar-song: /dev/zero" + tooLarge});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -424,26 +530,26 @@ TEST_F(ToolCli, EqualsFormGivesTheSameAsASeparateValue) {
 // no file named "-" appears.
 TEST_F(ToolCli, DashWritesToStandardOutput) {
     struct Case {
-        std::string toFile; // writes out.bin in the scratch folder
+        std::string toFile; // writes "out" in the scratch folder
         std::string toStdout;
     };
     const Case cases[] = {
-        {kSong + " render --chunks 3 -o " + p("out.bin"), kSong + " render --chunks 3 -o -"},
-        {kSong + " export -o " + p("out.bin"), kSong + " export -o -"},
-        {kSongc + " " + p("good.song") + " -o " + p("out.bin"), kSongc + " -o - " + p("good.song")},
-        {kAtlas + " -o " + p("out.bin"), kAtlas + " -o -"},
-        {kAtlas + " " + p("out.bin"), kAtlas + " -"},
+        {kSong + " render --chunks 3 -o " + p("out"), kSong + " render --chunks 3 -o -"},
+        {kSong + " export -o " + p("out"), kSong + " export -o -"},
+        {kSongc + " " + p("good.song") + " -o " + p("out"), kSongc + " -o - " + p("good.song")},
+        {kAtlas + " -o " + p("out"), kAtlas + " -o -"},
+        {kAtlas + " " + p("out"), kAtlas + " -"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.toStdout);
-        fs::remove(dir_ / "out.bin");
+        fs::remove(dir_ / "out");
         Outcome file = run(c.toFile);
         ASSERT_EQ(file.status, 0) << file.err;
         Outcome piped = run(c.toStdout);
         EXPECT_EQ(piped.status, 0) << piped.err;
         EXPECT_EQ(piped.err, "");
         EXPECT_FALSE(piped.out.empty());
-        EXPECT_EQ(piped.out, readText(dir_ / "out.bin"));
+        EXPECT_EQ(piped.out, readText(dir_ / "out"));
         EXPECT_TRUE(leftovers().empty()) << "left " << leftovers().front();
     }
 }
@@ -461,14 +567,13 @@ TEST_F(ToolCli, UnwritableOutputExitsOne) {
         std::string err;
     };
     const std::string full = ": No space left on device\n";
-    const std::string fullStdout = "cannot write standard output" + full;
+    const std::string fullStdout = "standard output: cannot write" + full;
+    const std::string fullDevice = "/dev/full: cannot write" + full;
     const Case cases[] = {
-        {kSong + " render --chunks 3 -o /dev/full", "",
-         "derivar-song: cannot write '/dev/full'" + full},
-        {kSong + " export -o /dev/full", "", "derivar-song: cannot write '/dev/full'" + full},
-        {kSongc + " " + p("good.song") + " -o /dev/full", "",
-         "derivar-songc: cannot write '/dev/full'" + full},
-        {kAtlas + " -o /dev/full", "", "derivar-atlas: cannot write '/dev/full'" + full},
+        {kSong + " render --chunks 3 -o /dev/full", "", "derivar-song: " + fullDevice},
+        {kSong + " export -o /dev/full", "", "derivar-song: " + fullDevice},
+        {kSongc + " " + p("good.song") + " -o /dev/full", "", "derivar-songc: " + fullDevice},
+        {kAtlas + " -o /dev/full", "", "derivar-atlas: " + fullDevice},
         {kSong + " render --chunks 3 -o -", "/dev/full", "derivar-song: " + fullStdout},
         {kSong + " export -o -", "/dev/full", "derivar-song: " + fullStdout},
         {kSongc + " " + p("good.song") + " -o -", "/dev/full", "derivar-songc: " + fullStdout},
@@ -514,18 +619,19 @@ TEST_F(ToolCli, AFailedWriteLeavesTheTargetAsItWas) {
         {"derivar-song", kSong + " export -o ", "out.mod"},
         {"derivar-songc", kSongc + " " + p("good.song") + " -o ", "out.mod"},
     };
-    enum class Target { kNew, kOldFile, kLinkToOldFile, kFullDevice, kDirectory };
+    enum class Target { kNew, kOldFile, kLinkToOldFile, kDanglingLink, kFullDevice, kDirectory };
     struct Failure {
         Target target;
         const char* label;
         const char* reason; // after "TOOL: "
     };
     const Failure failures[] = {
-        {Target::kNew, "a new file", "cannot write 'OUT': File too large"},
-        {Target::kOldFile, "an old file", "cannot write 'OUT': File too large"},
-        {Target::kLinkToOldFile, "a link to an old file", "cannot write 'OUT': File too large"},
-        {Target::kFullDevice, "a full device", "cannot write 'OUT': No space left on device"},
-        {Target::kDirectory, "a directory", "cannot create 'OUT': Is a directory"},
+        {Target::kNew, "a new file", "OUT: cannot write: File too large"},
+        {Target::kOldFile, "an old file", "OUT: cannot write: File too large"},
+        {Target::kLinkToOldFile, "a link to an old file", "OUT: cannot write: File too large"},
+        {Target::kDanglingLink, "a dangling link", "OUT: cannot write: File too large"},
+        {Target::kFullDevice, "a full device", "OUT: cannot write: No space left on device"},
+        {Target::kDirectory, "a directory", "OUT: cannot create: Is a directory"},
     };
     const fs::path work = dir_ / "work";
     const fs::path kept = dir_ / "kept"; // where a link's file lives
@@ -542,12 +648,16 @@ TEST_F(ToolCli, AFailedWriteLeavesTheTargetAsItWas) {
             case Target::kNew:
             case Target::kOldFile:
             case Target::kLinkToOldFile:
+            case Target::kDanglingLink:
                 if (f.target == Target::kOldFile) {
                     std::ofstream(target) << "old";
                 }
                 if (f.target == Target::kLinkToOldFile) {
                     std::ofstream(kept / "old") << "old";
                     fs::create_symlink(kept / "old", target);
+                }
+                if (f.target == Target::kDanglingLink) {
+                    fs::create_symlink(kept / "new", target);
                 }
                 // Files of at most one 512-byte block; with the signal
                 // ignored the write fails with EFBIG instead of killing
@@ -593,6 +703,12 @@ TEST_F(ToolCli, AFailedWriteLeavesTheTargetAsItWas) {
                 EXPECT_TRUE(now == "old") << "the linked file now holds " << now.size() << " bytes";
                 break;
             }
+            case Target::kDanglingLink:
+                // Neither a partial file where the link leads nor a
+                // temporary one beside it.
+                EXPECT_TRUE(fs::is_symlink(target));
+                EXPECT_EQ(keptNames, std::vector<std::string>{});
+                break;
             case Target::kFullDevice:
                 EXPECT_TRUE(fs::is_character_file(target)) << "the device is gone";
                 break;
@@ -600,6 +716,121 @@ TEST_F(ToolCli, AFailedWriteLeavesTheTargetAsItWas) {
                 EXPECT_TRUE(fs::is_directory(target));
                 EXPECT_TRUE(fs::is_empty(target));
                 break;
+            }
+        }
+    }
+#endif
+}
+
+// derivar-atlas writes what the name asks for: a PNG file for .png in any
+// case, the game's BMP otherwise, the same picture in both.
+TEST_F(ToolCli, TheAtlasIsAPngUnderAPngName) {
+    const std::string png = std::string("\x89PNG\r\n\x1A\n", 8);
+    // IHDR: 256 x 170, 8 bits, colour type 2 (RGB).
+    const std::string header = std::string("IHDR\0\0\1\0\0\0\0\xAA\x08\x02", 14);
+    struct Case {
+        std::string name;
+        bool isPng;
+    };
+    const Case cases[] = {{"atlas.png", true},
+                          {"ATLAS.PNG", true},
+                          {"atlas.bmp", false},
+                          {"atlas", false},
+                          {"a.png.bmp", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome r = run(kAtlas + " -o " + p(c.name));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string bytes = readText(dir_ / c.name);
+        if (c.isPng) {
+            EXPECT_EQ(bytes.substr(0, 8), png);
+            EXPECT_EQ(bytes.substr(12, 14), header);
+        } else {
+            EXPECT_EQ(bytes.substr(0, 2), "BM");
+            EXPECT_EQ(bytes.size(), 54u + 256 * 170 * 3);
+        }
+    }
+    if (kWindows || std::system("convert -version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no ImageMagick to decode the pictures with";
+    }
+    // ImageMagick reads the same pixels from both.
+    for (const char* name : {"atlas.png", "atlas.bmp"}) {
+        ASSERT_EQ(commandline::run("convert " + p(name) + " -depth 8 " +
+                                   quoted("rgb:" + (dir_ / name).string() + ".rgb")),
+                  0);
+    }
+    const std::string fromPng = readText(dir_ / "atlas.png.rgb");
+    EXPECT_EQ(fromPng.size(), 256u * 170 * 3);
+    EXPECT_TRUE(fromPng == readText(dir_ / "atlas.bmp.rgb"));
+}
+
+// A tool stopped by SIGINT, SIGTERM or SIGHUP while it writes a large output
+// (a long render, tens of MB) removes its temporary file and stops by that
+// signal; the file it was to replace keeps its old bytes.
+TEST_F(ToolCli, AToolStoppedByASignalLeavesNoTemporaryFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX signals; a Windows console program gets a control event instead, and "
+                    "the tools do not handle it";
+#else
+    const fs::path work = dir_ / "work";
+    const fs::path target = work / "out.raw";
+    const std::string program = fs::absolute(DERIVAR_SONG_TOOL).string();
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const bool old : {false, true}) {
+            SCOPED_TRACE(std::string(strsignal(number)) + (old ? ", over an old file" : ""));
+            fs::remove_all(work);
+            fs::create_directories(work);
+            if (old) {
+                std::ofstream(target) << "old";
+            }
+            // The signals at their default action in the tool, whatever this
+            // test inherited (a shell's background job ignores SIGINT).
+            posix_spawnattr_t attributes;
+            posix_spawnattr_init(&attributes);
+            sigset_t signals;
+            sigemptyset(&signals);
+            sigaddset(&signals, SIGINT);
+            sigaddset(&signals, SIGTERM);
+            sigaddset(&signals, SIGHUP);
+            posix_spawnattr_setsigdefault(&attributes, &signals);
+            sigemptyset(&signals);
+            posix_spawnattr_setsigmask(&attributes, &signals);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+            std::vector<std::string> args = {program, "render", "--seconds",
+                                             "4000",  "-o",     target.string()};
+            std::vector<char*> argv;
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            ASSERT_EQ(
+                posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ), 0);
+            posix_spawnattr_destroy(&attributes);
+
+            // Mid-write: a temporary file beside the target holds 1 MiB.
+            std::string temporary;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (temporary.empty() && std::chrono::steady_clock::now() < deadline) {
+                std::error_code ec;
+                for (const auto& e : fs::directory_iterator(work)) {
+                    const std::uintmax_t size = fs::file_size(e.path(), ec);
+                    if (e.path() != target && !ec && size >= (1u << 20)) {
+                        temporary = e.path().filename().string();
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            ::kill(pid, temporary.empty() ? SIGKILL : number);
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_FALSE(temporary.empty()) << "no temporary file of 1 MiB within a minute";
+            EXPECT_EQ(temporary.rfind("out.raw.", 0), 0u) << temporary;
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "status " << status;
+            EXPECT_EQ(leftovers(),
+                      old ? std::vector<std::string>{"out.raw"} : std::vector<std::string>{});
+            if (old) {
+                EXPECT_EQ(readText(target), "old");
             }
         }
     }
@@ -628,6 +859,16 @@ TEST_F(ToolCli, OutputsKeepWhatTheTargetIs) {
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.bmp"));
     EXPECT_EQ(fs::file_size(file), 54u + 256 * 170 * 3);
     EXPECT_EQ(leftovers(), std::vector<std::string>{"kept.bmp"});
+
+    // A dangling link, relative to its own folder (not the tool's): the file
+    // is made where it points, whole, and the link stays a link.
+    fs::create_directory(dir_ / "made");
+    fs::create_symlink("made/atlas.bmp", dir_ / "dangling.bmp");
+    r = run(kAtlas + " -o " + p("dangling.bmp"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.bmp"));
+    EXPECT_EQ(fs::file_size(dir_ / "made" / "atlas.bmp"), 54u + 256 * 170 * 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "made"), fs::directory_iterator()), 1);
 
     ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
     // The reader runs beside the tool; the shell waits for it to finish.

@@ -169,7 +169,7 @@ TEST_F(SongCli, BadModulesExitWithOneAndSayWhy) {
                           Case{"nosamples.mod", "sample data runs past the end of the module"}}) {
         SCOPED_TRACE(c.file);
         std::string expected =
-            "derivar-song: '" + path(c.file) + "' is not a valid module: " + c.why + "\n";
+            "derivar-song: " + path(c.file) + ": not a valid module: " + c.why + "\n";
         Outcome info = run("info " + quoted(path(c.file)));
         EXPECT_EQ(info.status, 1);
         EXPECT_EQ(info.err, expected);
@@ -195,8 +195,8 @@ TEST_F(SongCli, UsageErrorsExitWithTwoAndFileErrorsWithOne) {
         {"info " + mod + " " + mod, 2, "info takes at most one module file"},
         {"info --verbose", 2, "unknown option '--verbose'"},
         {"info " + quoted(path("missing.mod")), 1,
-         "cannot open '" + path("missing.mod") + "': No such file or directory"},
-        {"info " + quoted(dir_.string()), 1, "cannot read '" + dir_.string() + "': Is a directory"},
+         path("missing.mod") + ": cannot open: No such file or directory"},
+        {"info " + quoted(dir_.string()), 1, dir_.string() + ": cannot read: Is a directory"},
         {"render --module " + mod + " " + out, 2, "render needs --chunks N or --seconds S"},
         {"render --module " + mod + " --chunks 2", 2, "render needs -o OUT"},
         {"render --module " + mod + " --chunks 2 --seconds 1 " + out, 2,
@@ -216,9 +216,9 @@ TEST_F(SongCli, UsageErrorsExitWithTwoAndFileErrorsWithOne) {
          "unexpected argument 'extra'"},
         {"render --module", 2, "--module needs a value"},
         {"render --module " + quoted(path("missing.mod")) + " --chunks 1 " + out, 1,
-         "cannot open '" + path("missing.mod") + "': No such file or directory"},
+         path("missing.mod") + ": cannot open: No such file or directory"},
         {"render --module " + mod + " --chunks 1 -o " + quoted(path("no/such/dir.raw")), 1,
-         "cannot create '" + path("no/such/dir.raw") + "': No such file or directory"},
+         path("no/such/dir.raw") + ": cannot create: No such file or directory"},
         {"export", 2, "export needs -o FILE"},
         {"export -x", 2, "unknown option '-x'"},
     };

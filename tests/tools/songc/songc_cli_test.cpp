@@ -76,7 +76,8 @@ TEST_F(SongcCli, WritesTheCompiledModuleInTheChosenLayout) {
 
 TEST_F(SongcCli, SourceErrorsExitOneAndNameTheLine) {
     EXPECT_EQ(run(p("bad.song") + " -o " + p("m.mod")), 1);
-    EXPECT_EQ(err_, (dir_ / "bad.song").string() + ": line 2: unknown statement 'tempo'\n");
+    EXPECT_EQ(err_,
+              "derivar-songc: " + (dir_ / "bad.song").string() + ":2: unknown statement 'tempo'\n");
     EXPECT_FALSE(fs::exists(dir_ / "m.mod"));
 }
 
@@ -96,13 +97,13 @@ TEST_F(SongcCli, UsageErrorsExitTwoAndFileErrorsOne) {
         {p("good.song") + " " + p("bad.song") + " -o " + p("m.mod"), 2,
          "derivar-songc: more than one source file"},
         {p("none.song") + " -o " + p("m.mod"), 1,
-         "derivar-songc: cannot open '" + (dir_ / "none.song").string() +
-             "': No such file or directory"},
+         "derivar-songc: " + (dir_ / "none.song").string() +
+             ": cannot open: No such file or directory"},
         {p("") + " -o " + p("m.mod"), 1,
-         "derivar-songc: cannot read '" + (dir_ / "").string() + "': Is a directory"},
+         "derivar-songc: " + (dir_ / "").string() + ": cannot read: Is a directory"},
         {p("good.song") + " -o " + p("no/dir.mod"), 1,
-         "derivar-songc: cannot create '" + (dir_ / "no/dir.mod").string() +
-             "': No such file or directory"},
+         "derivar-songc: " + (dir_ / "no/dir.mod").string() +
+             ": cannot create: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -131,16 +132,16 @@ TEST_F(SongcCli, ASourceIsAtMostFourMiB) {
 
     std::ofstream(dir_ / "over.song", std::ios::binary) << text << "\n";
     EXPECT_EQ(run(p("over.song") + " -o " + p("n.mod")), 1);
-    EXPECT_EQ(err_, "derivar-songc: cannot read '" + (dir_ / "over.song").string() +
-                        "': larger than 4 MiB\n");
+    EXPECT_EQ(err_, "derivar-songc: " + (dir_ / "over.song").string() +
+                        ": cannot read: larger than 4 MiB\n");
     EXPECT_FALSE(fs::exists(dir_ / "n.mod"));
 
     // Endless inputs: devices that only POSIX systems have.
     if (!commandline::kWindows) {
         EXPECT_EQ(run("/dev/zero -o " + p("z.mod")), 1);
-        EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/zero': larger than 4 MiB\n");
+        EXPECT_EQ(err_, "derivar-songc: /dev/zero: cannot read: larger than 4 MiB\n");
         EXPECT_EQ(run("/dev/stdin -o " + p("y.mod") + " < /dev/zero"), 1);
-        EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/stdin': larger than 4 MiB\n");
+        EXPECT_EQ(err_, "derivar-songc: /dev/stdin: cannot read: larger than 4 MiB\n");
     }
 }
 
@@ -172,7 +173,7 @@ TEST_F(SongcCli, UnderAMemoryCapItFailsWithOneLine) {
         GTEST_SKIP() << "no prlimit";
     }
     EXPECT_EQ(run("/dev/zero -o " + p("z.mod"), "prlimit --as=1000000000 "), 1);
-    EXPECT_EQ(err_, "derivar-songc: cannot read '/dev/zero': larger than 4 MiB\n");
+    EXPECT_EQ(err_, "derivar-songc: /dev/zero: cannot read: larger than 4 MiB\n");
 
     // 65535 patterns and steps: some 50 MB to compile, well over the cap.
     std::ofstream big(dir_ / "big.song", std::ios::binary);

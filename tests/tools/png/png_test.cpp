@@ -1,7 +1,7 @@
-// The PNG writer: its checksums against published values, and its files as
-// an independent decoder (ImageMagick's convert, through libpng and zlib,
-// which check every CRC and the Adler-32) reads them back.
-#include "tools/icon/png.h"
+// The PNG writer: its checksums against published values, and its files, RGB
+// and RGBA, as an independent decoder (ImageMagick's convert, through libpng
+// and zlib, which check every CRC and the Adler-32) reads them back.
+#include "tools/png/png.h"
 
 #include "tests/tools/common/command_line.h"
 
@@ -40,8 +40,8 @@ TEST(PngChecksums, MatchPublishedValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const std::vector<std::uint8_t> b = bytesOf(c.text);
-        EXPECT_EQ(icon::crc32(b.data(), b.size()), c.crc);
-        EXPECT_EQ(icon::adler32(b.data(), b.size()), c.adler);
+        EXPECT_EQ(png::crc32(b.data(), b.size()), c.crc);
+        EXPECT_EQ(png::adler32(b.data(), b.size()), c.adler);
     }
 }
 
@@ -50,10 +50,10 @@ TEST(PngChecksums, ContinueAcrossPieces) {
     // modulus many times over.
     const std::vector<std::uint8_t> b(300000, 0xFF);
     const std::size_t cut = 123457;
-    EXPECT_EQ(icon::crc32(b.data() + cut, b.size() - cut, icon::crc32(b.data(), cut)),
-              icon::crc32(b.data(), b.size()));
-    EXPECT_EQ(icon::adler32(b.data() + cut, b.size() - cut, icon::adler32(b.data(), cut)),
-              icon::adler32(b.data(), b.size()));
+    EXPECT_EQ(png::crc32(b.data() + cut, b.size() - cut, png::crc32(b.data(), cut)),
+              png::crc32(b.data(), b.size()));
+    EXPECT_EQ(png::adler32(b.data() + cut, b.size() - cut, png::adler32(b.data(), cut)),
+              png::adler32(b.data(), b.size()));
 }
 
 // A scratch folder per test and process; files written there are decoded by
@@ -97,10 +97,12 @@ class PngDecode : public ::testing::Test {
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
 
-    // The decoded pixels as 8-bit RGBA, or nothing when the decoder refuses
-    // the file.
-    std::optional<std::vector<std::uint8_t>> decode(const std::string& name) const {
-        if (!run("convert '" + path(name) + "' -depth 8 'rgba:" + path("decoded") + "'")) {
+    // The decoded pixels as 8-bit RGBA, or RGB with `channels` 3, or nothing
+    // when the decoder refuses the file.
+    std::optional<std::vector<std::uint8_t>> decode(const std::string& name,
+                                                    int channels = 4) const {
+        const std::string format = channels == 4 ? "rgba:" : "rgb:";
+        if (!run("convert '" + path(name) + "' -depth 8 '" + format + path("decoded") + "'")) {
             return std::nullopt;
         }
         std::ifstream f(path("decoded"), std::ios::binary);
@@ -110,48 +112,51 @@ class PngDecode : public ::testing::Test {
     fs::path dir_;
 };
 
-// An image whose every byte differs from its neighbours, alpha included, so a
+// Pixels whose every byte differs from its neighbours, alpha included, so a
 // dropped, doubled or swapped byte anywhere shows.
-icon::Image pattern(int width, int height) {
-    icon::Image image{width, height, std::vector<std::uint8_t>(4 * std::size_t(width) * height)};
-    for (std::size_t i = 0; i < image.rgba.size(); ++i) {
-        image.rgba[i] = static_cast<std::uint8_t>(i * 37 + i / 251);
+std::vector<std::uint8_t> pattern(int width, int height, int channels = 4) {
+    std::vector<std::uint8_t> pixels(std::size_t(channels) * std::size_t(width) * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<std::uint8_t>(i * 37 + i / 251);
     }
-    return image;
+    return pixels;
 }
 
 TEST_F(PngDecode, DecodesToTheSamePixels) {
     struct Case {
         const char* name;
-        int width, height;
+        int width, height, channels;
     };
-    // Rows of 4 * width + 1 bytes; a stored block holds at most 65 535
-    // bytes, so the larger cases fill blocks exactly, spill three bytes into
-    // a second one, or cut rows across five.
+    // Rows of channels * width + 1 bytes; a stored block holds at most
+    // 65 535 bytes, so the larger cases fill blocks exactly, spill three
+    // bytes into a second one, or cut rows across five.
     const Case cases[] = {
-        {"one pixel", 1, 1},
-        {"one row", 7, 1},
-        {"one column", 1, 9},
-        {"exactly one block", 64, 255},
-        {"three bytes past one block", 248, 66},
-        {"exactly two blocks", 64, 510},
-        {"icon size, five blocks", 256, 256},
+        {"one pixel", 1, 1, 4},
+        {"one row", 7, 1, 4},
+        {"one column", 1, 9, 4},
+        {"exactly one block", 64, 255, 4},
+        {"three bytes past one block", 248, 66, 4},
+        {"exactly two blocks", 64, 510, 4},
+        {"icon size, five blocks", 256, 256, 4},
+        {"RGB, one pixel", 1, 1, 3},
+        {"RGB, odd width", 5, 3, 3},
+        {"RGB, the font atlas's size", 256, 170, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const icon::Image image = pattern(c.width, c.height);
-        write("p.png", icon::encodePng(image));
+        const std::vector<std::uint8_t> image = pattern(c.width, c.height, c.channels);
+        write("p.png", png::encode(image, c.width, c.height, c.channels));
         EXPECT_EQ(dimensions("p.png"), std::to_string(c.width) + " " + std::to_string(c.height));
-        const auto pixels = decode("p.png");
+        const auto pixels = decode("p.png", c.channels);
         ASSERT_TRUE(pixels.has_value());
-        EXPECT_TRUE(*pixels == image.rgba);
+        EXPECT_TRUE(*pixels == image);
     }
 }
 
 TEST_F(PngDecode, DecoderRefusesACorruptFile) {
     // The decoder must notice a broken checksum, or the round trip above
     // would prove less than it claims.
-    const std::vector<std::uint8_t> good = icon::encodePng(pattern(20, 20));
+    const std::vector<std::uint8_t> good = png::encode(pattern(20, 20), 20, 20, 4);
     struct Case {
         const char* name;
         std::size_t at; // byte to change

@@ -1,10 +1,10 @@
-#include "tools/icon/png.h"
+#include "tools/png/png.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-namespace icon {
+namespace png {
 namespace {
 
 // CRC-32 with the reflected polynomial 0xEDB88320, one table entry per byte.
@@ -82,25 +82,26 @@ std::uint32_t adler32(const std::uint8_t* data, std::size_t size, std::uint32_t 
     return (b << 16) | a;
 }
 
-std::vector<std::uint8_t> encodePng(const Image& image) {
-    const std::size_t rowBytes = 4 * static_cast<std::size_t>(image.width);
+std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& pixels, int width, int height,
+                                 int channels) {
+    const std::size_t rowBytes = std::size_t(channels) * static_cast<std::size_t>(width);
     // Every row starts with its filter type; 0 means "none".
     std::vector<std::uint8_t> raw;
-    raw.reserve((rowBytes + 1) * image.height);
-    for (int y = 0; y < image.height; ++y) {
+    raw.reserve((rowBytes + 1) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        const auto row = image.rgba.begin() + y * rowBytes;
-        raw.insert(raw.end(), row, row + rowBytes);
+        const auto row = pixels.begin() + std::ptrdiff_t(std::size_t(y) * rowBytes);
+        raw.insert(raw.end(), row, row + std::ptrdiff_t(rowBytes));
     }
 
     std::vector<std::uint8_t> header;
-    putBe32(header, static_cast<std::uint32_t>(image.width));
-    putBe32(header, static_cast<std::uint32_t>(image.height));
-    header.push_back(8); // bits per channel
-    header.push_back(6); // colour type: truecolour with alpha
-    header.push_back(0); // compression: deflate
-    header.push_back(0); // filter method: adaptive (every row says "none")
-    header.push_back(0); // no interlace
+    putBe32(header, static_cast<std::uint32_t>(width));
+    putBe32(header, static_cast<std::uint32_t>(height));
+    header.push_back(8);                     // bits per channel
+    header.push_back(channels == 4 ? 6 : 2); // colour type: truecolour, with alpha or without
+    header.push_back(0);                     // compression: deflate
+    header.push_back(0);                     // filter method: adaptive (every row says "none")
+    header.push_back(0);                     // no interlace
 
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     putChunk(out, "IHDR", header);
@@ -109,4 +110,4 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
     return out;
 }
 
-} // namespace icon
+} // namespace png
