@@ -157,7 +157,9 @@ bool takeFullscreenKey(const platform::Event& event) {
     }
     const bool switchKey =
         code == kVkF11 || (code == kVkReturn && (event.b & platform::kAltHeld) != 0);
-    if (!switchKey || shell.held.test(code)) {
+    // The key state follows game keys: a bound key is held as its action's.
+    const int gameCode = shell.keyMap[code] != 0 ? shell.keyMap[code] : code;
+    if (!switchKey || shell.held.test(gameCode)) {
         return false;
     }
     if (!shell.switchKeys.test(code)) {

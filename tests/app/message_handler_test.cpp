@@ -287,6 +287,12 @@ TEST_F(MessageHandlerTest, AReturnBoundToAnActionPlaysWhileAltReturnSwitches) {
     send(EventKind::KeyUp, kVkReturn, platform::kAltHeld);
     send(EventKind::KeyDown, kVkReturn);
     EXPECT_EQ(KeyState[kVkDown], 1);
+    // Alt pressed while Return drops: its auto-repeat stays the game's, and
+    // so does its release.
+    send(EventKind::KeyDown, kVkReturn, platform::kAltHeld);
+    tick();
+    send(EventKind::KeyUp, kVkReturn, platform::kAltHeld);
+    EXPECT_EQ(KeyState[kVkDown], 0);
     EXPECT_EQ(fake_platform::countCalls("setFullscreen"), 1);
 }
 

@@ -35,8 +35,11 @@ std::string keyName(int vk) {
 std::string described(const std::vector<platform::KeyChange>& changes) {
     std::string out;
     for (const platform::KeyChange& change : changes) {
-        out += (out.empty() ? "" : " ") + std::string(change.down ? "+" : "-") +
-               keyName(change.virtualKey);
+        if (!out.empty()) {
+            out += ' ';
+        }
+        out += change.down ? '+' : '-';
+        out += keyName(change.virtualKey);
     }
     return out;
 }

@@ -57,7 +57,10 @@ class XInputTest : public ::testing::Test {
             char key[8];
             std::snprintf(key, sizeof key, "%c%02x", event.kind == EventKind::KeyDown ? '+' : '-',
                           event.a);
-            text += (text.empty() ? "" : " ") + std::string(key);
+            if (!text.empty()) {
+                text += ' ';
+            }
+            text += key;
         }
         return text;
     }
