@@ -28,8 +28,9 @@ int messageLoop() {
 
 // The start question, unless the command line answered it. A question that
 // cannot be shown at all is taken as "No": the screen mode is changed only
-// when someone asked for it.
-bool wantFullscreen(StartMode start) {
+// when someone asked for it. Empty when the game was asked to quit instead
+// of an answer.
+std::optional<bool> wantFullscreen(StartMode start) {
     if (start != StartMode::Ask) {
         return start == StartMode::Fullscreen;
     }
@@ -42,6 +43,8 @@ bool wantFullscreen(StartMode start) {
         std::fprintf(stderr, "derivar: the full-screen question could not be shown, so the "
                              "game starts in a window (--fullscreen asks for the full screen)\n");
         return false;
+    case platform::MessageAnswer::Quit:
+        return std::nullopt;
     default:
         return true;
     }
@@ -121,7 +124,13 @@ int runGame(const GameOptions& options) {
     }
 
     shell.keyMap = options.keyMap;
-    shell.fullscreen = wantFullscreen(options.start);
+    const std::optional<bool> fullscreen = wantFullscreen(options.start);
+    if (!fullscreen) {
+        // Asked to quit before anything was made: a normal quit.
+        platform::closeDisplay();
+        return 0;
+    }
+    shell.fullscreen = *fullscreen;
 
     if (!createWindow(kWindowTitle, 800, 600, 32, shell.fullscreen)) {
         platform::closeDisplay();

@@ -49,10 +49,10 @@ constexpr const char* kHelp =
     "A game controller plays too: d-pad or left stick to move and drop, d-pad up,\n"
     "A or B to turn, Start to start a game, Back to end it.\n"
     "\n"
-    "Exit status: 0 after a normal quit, 1 when there is no display to open the\n"
-    "window on, the window cannot be made, the replay cannot be read or did not\n"
-    "end as recorded, or the recording cannot be written, 2 for a bad command\n"
-    "line.\n";
+    "Exit status: 0 after a normal quit (F12, closing the window, SIGINT or\n"
+    "SIGTERM), 1 when there is no display to open the window on, the window\n"
+    "cannot be made, the replay cannot be read or did not end as recorded, or\n"
+    "the recording cannot be written, 2 for a bad command line.\n";
 
 enum OptionId {
     kWindowed = base::kLongOnly,

@@ -95,8 +95,12 @@ bool createWindow(const char* title, int width, int height, int bits, bool fulls
             answer = MessageAnswer::Yes;
         }
         if (answer != MessageAnswer::Yes) {
-            platform::showMessageBox("Program Will Now Close.", "ERROR", MessageButtons::Ok,
-                                     MessageIcon::Stop);
+            // Asked to quit while the question was up, the game ends without
+            // a word more; turned down, it says so first.
+            if (answer != MessageAnswer::Quit) {
+                platform::showMessageBox("Program Will Now Close.", "ERROR", MessageButtons::Ok,
+                                         MessageIcon::Stop);
+            }
             shell.startDeclined = true;
             return false;
         }

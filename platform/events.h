@@ -25,7 +25,8 @@ enum class EventKind {
     KeyDown,   // a = virtual-key code 0..255, b = modifier bits (kAltHeld);
                // auto-repeat sends more of these
     KeyUp,     // a = virtual-key code 0..255, b = modifier bits
-    Close,     // the user closed the window, or SIGINT / SIGTERM arrived
+    Close,     // the user closed the window, or a quit was asked for from outside
+               // (SIGINT, SIGTERM, a message box closed: see message_box.h)
     Timer,     // a = timer id
 };
 

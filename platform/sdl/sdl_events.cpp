@@ -58,7 +58,7 @@ bool windowMinimised(Uint32 windowId) {
 // Turns one SDL event into a handler event; false for those it ignores.
 bool translate(const SDL_Event& in, Event& out) {
     switch (in.type) {
-    case SDL_QUIT: // the last window closed, or SIGINT / SIGTERM
+    case SDL_QUIT: // the last window closed
         out = {EventKind::Close, 0, 0};
         return true;
     case SDL_KEYDOWN:
@@ -125,8 +125,9 @@ int getEvent(Event& event) {
             pending.pop_front();
             return 1;
         }
-        // A window destroyed by someone else cannot send its own close.
-        if (sdl::takeWindowLoss()) {
+        // A window destroyed by someone else cannot send its own close, nor
+        // can a signal or a box closed by the window manager.
+        if (sdl::takeWindowLoss() || sdl::takeQuitRequest()) {
             event = {EventKind::Close, 0, 0};
             return 1;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace platform::sdl {
 
@@ -23,5 +24,21 @@ void settleWindow();
 void stopWatching();
 // True once, the first time it is asked after the window was found lost.
 bool takeWindowLoss();
+
+// Requests to quit from outside (quit_request.cpp). openDisplay() puts the
+// game's SIGINT and SIGTERM handlers in place of SDL's and closeDisplay()
+// puts the previous ones back; a second signal while the first is being
+// acted on ends the process at once.
+void watchQuitRequests();
+void stopWatchingQuitRequests();
+// True once a signal came or a box was closed by the window manager.
+bool quitRequested();
+void requestQuitFromBox();
+// True once, the first time it is asked after a quit was requested.
+bool takeQuitRequest();
+// Runs `show`, which shows a message box and returns when it is gone. Should
+// a quit signal come meanwhile, the processes started since the call (the
+// box's) are killed, so that `show` returns at once, its box gone with them.
+int runBox(const std::function<int()>& show);
 
 } // namespace platform::sdl

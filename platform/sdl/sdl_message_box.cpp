@@ -1,4 +1,5 @@
 #include "platform/message_box.h"
+#include "platform/sdl/sdl_internal.h"
 
 #include <SDL.h>
 
@@ -44,21 +45,37 @@ MessageAnswer showMessageBox(const char* text, const char* caption, MessageButto
     data.numbuttons = question ? 2 : 1;
     data.buttons = question ? yesNo : ok;
 
-    int chosen = -1;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0) {
+    // Once the game is quitting no box holds it up; what an OK box had to
+    // say still reaches stderr.
+    auto unanswered = [&](MessageAnswer answer) {
         if (!question) {
             std::fprintf(stderr, "%s: %s\n", caption, text);
         }
-        return MessageAnswer::Failed;
+        return answer;
+    };
+    if (sdl::quitRequested()) {
+        return unanswered(MessageAnswer::Quit);
+    }
+    int chosen = -1;
+    const int shown = sdl::runBox([&] { return SDL_ShowMessageBox(&data, &chosen); });
+    if (sdl::quitRequested()) {
+        return unanswered(MessageAnswer::Quit);
+    }
+    if (shown != 0) {
+        return unanswered(MessageAnswer::Failed);
     }
     switch (chosen) {
     case kYes:
         return MessageAnswer::Yes;
+    case kNo:
+        return MessageAnswer::No;
     case kOk:
         return MessageAnswer::Ok;
     default:
-        // No, or the box closed by its frame: a refusal.
-        return question ? MessageAnswer::No : MessageAnswer::Ok;
+        // No button: the window manager closed the box, which asks the
+        // game to quit as closing its window does.
+        sdl::requestQuitFromBox();
+        return unanswered(MessageAnswer::Quit);
     }
 }
 

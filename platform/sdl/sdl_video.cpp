@@ -53,6 +53,8 @@ bool sdl::headless() {
 }
 
 DisplayStatus openDisplay(std::string& detail) {
+    // Before SDL starts, which would put handlers of its own in place.
+    sdl::watchQuitRequests();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         detail = SDL_GetError();
         return DisplayStatus::NoDisplay;
@@ -81,6 +83,7 @@ void closeDisplay() {
     sdl::closePads();
     SDL_Quit();
     sdl::stopWatching();
+    sdl::stopWatchingQuitRequests();
     headlessDriver = false;
     modeChosen = false;
     fullscreenWindow = nullptr;

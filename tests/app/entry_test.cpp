@@ -67,6 +67,9 @@ TEST_F(EntryTest, StartAnswersOptionsAndTheFullScreenFallback) {
         {"--fullscreen",                Fullscreen, {},         false, full,     true,  0, false},
         {"--fullscreen, refused, yes",  Fullscreen, {Yes},      true,  windowed, true,  0, false},
         {"--fullscreen, refused, no",   Fullscreen, {No},       true,  nullptr,  false, 0, false},
+        {"quit at the question",        Ask,        {Quit},     false, nullptr,  false, 1, false},
+        {"yes, refused, quit",          Ask,        {Yes, Quit}, true, nullptr,  false, 1, false},
+        {"--fullscreen, refused, quit", Fullscreen, {Quit},     true,  nullptr,  false, 0, false},
         // clang-format on
     };
     for (const StartCase& c : cases) {
@@ -147,6 +150,22 @@ TEST_F(EntryTest, TurningDownTheWindowInsteadOfTheFullScreenEndsWithStatusZero) 
     EXPECT_EQ(runGame(), 0);
     EXPECT_EQ(fake().boxes.back().text, "Program Will Now Close.");
     EXPECT_EQ(fake_platform::countCalls("startMusic"), 0);
+}
+
+TEST_F(EntryTest, AQuitAskedForDuringAQuestionEndsTheStartWithoutAnotherBox) {
+    // The start question: nothing was made, so nothing is released.
+    fake().answers = {MessageAnswer::Quit};
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(calls(), (Calls{"openDisplay", "messageBox Start FullScreen?", "closeDisplay"}));
+
+    // The fallback question: no "Program Will Now Close." after it.
+    SetUp();
+    fake().answers = {MessageAnswer::Yes, MessageAnswer::Quit};
+    fake().failing = {"changeDisplayMode"};
+    EXPECT_EQ(runGame(), 0);
+    ASSERT_EQ(fake().boxes.size(), 2u);
+    EXPECT_EQ(fake().boxes.back().caption, "Open GL");
+    EXPECT_EQ(calls().back(), "closeDisplay");
 }
 
 TEST_F(EntryTest, RunsTheLoopThenQuitsInOrder) {

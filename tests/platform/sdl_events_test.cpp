@@ -1,13 +1,15 @@
-// The SDL event queue, timers and quit message, on SDL's dummy video driver
+// The SDL event queue, timers, quit message and quit signals, on SDL's dummy video driver
 // (no display needed). Timer periods are short and only the order of events
 // is checked, never their timing.
 #include "platform/events.h"
+#include "platform/message_box.h"
 #include "platform/video.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -36,6 +38,32 @@ TEST_F(SdlEventsTest, QuitComesOutWithItsCode) {
     Event event;
     EXPECT_EQ(platform::getEvent(event), 0);
     EXPECT_EQ(event.a, 5);
+}
+
+// A quit signal is taken by the game, not by its default action: the loop
+// sees one Close for it, and no box is shown any more (an OK box's text goes
+// to stderr instead).
+TEST_F(SdlEventsTest, AQuitSignalBecomesOneCloseAndEndsTheBoxes) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(std::raise(signal), 0);
+        Event event;
+        ASSERT_EQ(platform::getEvent(event), 1);
+        EXPECT_EQ(event.kind, EventKind::Close);
+        platform::postQuit(0);
+        EXPECT_EQ(platform::getEvent(event), 0);
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(platform::showMessageBox("Direct-X error", "ERROR", platform::MessageButtons::Ok,
+                                           platform::MessageIcon::None),
+                  platform::MessageAnswer::Quit);
+        EXPECT_EQ(platform::showMessageBox("Question?", "Q", platform::MessageButtons::YesNo,
+                                           platform::MessageIcon::Question),
+                  platform::MessageAnswer::Quit);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Direct-X error\n");
+    }
 }
 
 TEST_F(SdlEventsTest, WindowEventsBecomeTheShellsActivationAndFocus) {

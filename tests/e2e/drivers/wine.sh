@@ -69,6 +69,9 @@ driver_lacks() {
     x_close)
         echo "SIGTERM, the X window closed or destroyed by another client and a lost X server reach a Windows program only as Wine translates them"
         ;;
+    quit_signals)
+        echo "SIGTERM and SIGINT reach a Windows program only as Wine translates them"
+        ;;
     *) return 1 ;;
     esac
 }
