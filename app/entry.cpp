@@ -1,9 +1,12 @@
 #include "app/hooks.h"
 #include "app/replay.h"
+#include "app/scores.h"
 #include "app/shell.h"
 
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/user_folders.h"
+#include "render/scene.h"
 
 #include <cstdio>
 #include <ctime>
@@ -57,9 +60,11 @@ std::uint32_t gameSeed(std::optional<std::uint32_t> chosen) {
 }
 
 // Starts the game once the window is up and hands the recording or the
-// replay to the window handler.
+// replay to the window handler; a game played, not watched, is kept in
+// memory for the table of best scores.
 void startSession(std::optional<std::uint32_t> seed, const GameOptions& options,
-                  ReplayRecorder& recorder, ReplayPlayer& player) {
+                  ReplayRecorder& recorder, ReplayPlayer& player, SessionLog& log,
+                  ScoreKeeper& scores) {
     shell.session.start(gameSeed(seed));
     if (!options.recordPath.empty()) {
         recorder.begin(shell.session.seed());
@@ -67,6 +72,10 @@ void startSession(std::optional<std::uint32_t> seed, const GameOptions& options,
     }
     if (!options.replayPath.empty()) {
         shell.replay = &player;
+    } else {
+        log.begin(shell.session.seed());
+        shell.log = &log;
+        shell.scores = &scores;
     }
 }
 
@@ -86,6 +95,8 @@ bool finishSession(ReplayRecorder& recorder, ReplayPlayer& player) {
     }
     shell.recorder = nullptr;
     shell.replay = nullptr;
+    shell.log = nullptr;
+    shell.scores = nullptr;
     return ok;
 }
 } // namespace
@@ -123,6 +134,15 @@ int runGame(const GameOptions& options) {
         return 1;
     }
 
+    // The table of best scores, between games on the attract screen; not
+    // while a replay is watched, which enters no score.
+    SessionLog log;
+    ScoreKeeper scores;
+    if (options.replayPath.empty()) {
+        scores.load(platform::dataFolder(), stderr);
+        setAttractText(scores.attractText());
+    }
+
     shell.keyMap = options.keyMap;
     const std::optional<bool> fullscreen = wantFullscreen(options.start);
     if (!fullscreen) {
@@ -136,7 +156,7 @@ int runGame(const GameOptions& options) {
         platform::closeDisplay();
         return shell.startDeclined ? 0 : 1;
     }
-    startSession(seed, options, recorder, player);
+    startSession(seed, options, recorder, player, log, scores);
     platform::raisePriority();
     if (options.music) {
         startMusic(shell.window);

@@ -1,4 +1,5 @@
 #include "app/replay.h"
+#include "app/scores.h"
 #include "app/shell.h"
 
 #include "game/game.h"
@@ -55,6 +56,9 @@ void setKey(int code, bool down) {
     KeyState[code] = down ? 1 : 0;
     if (shell.recorder != nullptr) {
         shell.recorder->keyChanged(code, down);
+    }
+    if (shell.log != nullptr) {
+        shell.log->keyChanged(code, down);
     }
 }
 
@@ -190,6 +194,12 @@ void onFrameTick() {
         return;
     }
     shell.session.step();
+    if (shell.log != nullptr && shell.log->frameDrawn() && shell.scores != nullptr) {
+        // Before the frame is drawn, so the first attract frame after the
+        // game already shows how it went.
+        (void)shell.scores->gameEnded(shell.log->replayToNow(), todaysDate(), stderr);
+        setAttractText(shell.scores->attractText());
+    }
     drawFrame(shell.session.picture(), false);
     platform::swapBuffers(shell.window);
     if (shell.recorder != nullptr) {

@@ -30,6 +30,8 @@ constexpr const char* kHelp =
     "  --replay FILE    play back a replay made with --record; the keyboard is\n"
     "                   ignored but for Esc (stop the replay and play on), P and\n"
     "                   Pause (pause it) and F12\n"
+    "  --scores         print the ten best scores (rank, score, date, seed and\n"
+    "                   the game's replay file, which --replay plays) and exit\n"
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n"
     "\n"
@@ -43,6 +45,11 @@ constexpr const char* kHelp =
     "The command line overrides them; a bad line is named on stderr and left\n"
     "out. The game writes the file only with --save-settings.\n"
     "\n"
+    "Scores: the ten best games, each with its replay, in\n"
+    "~/.local/share/derivar/scores.txt ($XDG_DATA_HOME/derivar; on Windows\n"
+    "beside the settings). A file the game cannot read is named on stderr and\n"
+    "moved aside to scores.txt.bad.\n"
+    "\n"
     "Keys: F1 starts a game, Left and Right move the piece, Up turns it, Down\n"
     "(held) drops it fast, P or Pause pauses and goes on, Esc ends the game,\n"
     "F11 or Alt+Return switches between full screen and a window, F12 quits.\n"
@@ -51,8 +58,9 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 after a normal quit (F12, closing the window, SIGINT or\n"
     "SIGTERM), 1 when there is no display to open the window on, the window\n"
-    "cannot be made, the replay cannot be read or did not end as recorded, or\n"
-    "the recording cannot be written, 2 for a bad command line.\n";
+    "cannot be made, the replay cannot be read or did not end as recorded, the\n"
+    "recording cannot be written, or --scores cannot read the table, 2 for a\n"
+    "bad command line.\n";
 
 enum OptionId {
     kWindowed = base::kLongOnly,
@@ -61,7 +69,8 @@ enum OptionId {
     kSeed,
     kRecord,
     kReplay,
-    kSaveSettings
+    kSaveSettings,
+    kScores
 };
 
 // Parsing ends here without playing: help or version printed (status 0, or
@@ -84,7 +93,8 @@ ParsedOptions parseGameOptions(int argc, char** argv, std::FILE* out, std::FILE*
                        {kSeed, "seed", true},
                        {kRecord, "record", true},
                        {kReplay, "replay", true},
-                       {kSaveSettings, "save-settings", false}},
+                       {kSaveSettings, "save-settings", false},
+                       {kScores, "scores", false}},
                       true);
     for (int key; (key = args.next()) != base::Parser::kEnd;) {
         switch (key) {
@@ -99,6 +109,9 @@ ParsedOptions parseGameOptions(int argc, char** argv, std::FILE* out, std::FILE*
             break;
         case kSaveSettings:
             options.saveSettings = true;
+            break;
+        case kScores:
+            options.printScores = true;
             break;
         case kSeed: {
             const base::Number<std::int64_t> seed = base::readInteger(args.value(), 0, UINT32_MAX);

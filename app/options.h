@@ -30,6 +30,8 @@ struct GameOptions {
     // Write the start question's answer, the music and the keys as the
     // user's settings instead of playing.
     bool saveSettings = false;
+    // Print the table of best scores instead of playing.
+    bool printScores = false;
 };
 
 // What parsing decided: play, or end at once with `exitCode` (help or

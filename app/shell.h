@@ -31,6 +31,8 @@ inline constexpr int kVkReturn = 0x0D;
 
 class ReplayRecorder;
 class ReplayPlayer;
+class SessionLog;
+class ScoreKeeper;
 
 struct ShellState {
     platform::Window* window = nullptr; // with its GL context
@@ -65,6 +67,11 @@ struct ShellState {
     // runGame(); null when there is none.
     ReplayRecorder* recorder = nullptr;
     ReplayPlayer* replay = nullptr;
+    // The session kept in memory and the table of best scores its games
+    // enter when they end (app/scores.h), owned by runGame(); null while a
+    // replay is watched.
+    SessionLog* log = nullptr;
+    ScoreKeeper* scores = nullptr;
 };
 
 extern ShellState shell;

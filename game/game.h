@@ -102,6 +102,17 @@ extern std::array<std::uint8_t, 256> KeyState;
 // program starts (all zero, random state 1). For the simulator and tests.
 void resetProgramState();
 
+// Everything the rules read and write: the game, the keys and the random
+// draws. Saved and put back around a second run of the game on the same
+// globals, such as checking a replay headlessly between two games.
+struct ProgramState {
+    GameState game;
+    std::array<std::uint8_t, 256> keys;
+    std::uint32_t random;
+};
+ProgramState saveProgramState();
+void restoreProgramState(const ProgramState& saved);
+
 // Random draws: a 15-bit linear congruential generator and a float range on it.
 void seedRandom(std::int32_t seed);
 int randomInt();                     // 0..32767

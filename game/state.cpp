@@ -10,6 +10,17 @@ void resetProgramState() {
     seedRandom(1);
 }
 
+ProgramState saveProgramState() {
+    return {game, KeyState, randomState()};
+}
+
+void restoreProgramState(const ProgramState& saved) {
+    game = saved.game;
+    KeyState = saved.keys;
+    // The generator's state is the seed it goes on from.
+    seedRandom(static_cast<std::int32_t>(saved.random));
+}
+
 void resetGame() {
     game.board.fill(0);
     game.score = 0;

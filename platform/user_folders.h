@@ -14,4 +14,10 @@ namespace platform {
 // "derivar". Empty when the system names no such place (no home folder).
 std::string settingsFolder();
 
+// The folder of what the game keeps for the user (the best scores and their
+// replays): on Linux $XDG_DATA_HOME/derivar, or ~/.local/share/derivar when
+// that is unset or not an absolute path; on Windows the same folder as the
+// settings. Empty when the system names no such place.
+std::string dataFolder();
+
 } // namespace platform

@@ -30,6 +30,31 @@ void drawLines(const AttractState& attract, float z) {
     }
 }
 
+// The shell's text (AttractText): the last game's line between the credits
+// and the coin line, and the best scores below the coin line in two columns
+// of five, the columns centred together on the well.
+constexpr float kLastGameY = -1.5f;
+constexpr float kTableSize = 0.35f;
+constexpr float kTableTop = -2.85f; // centre of the first row
+constexpr float kTableStep = 0.45f; // row to row
+constexpr std::size_t kColumnRows = 5;
+constexpr std::size_t kColumnChars = 9; // " 1. 12345": the columns' width
+constexpr float kColumnGap = 1.0f;
+
+void drawShellText(const AttractText& text, float z) {
+    if (!text.lastGame.empty()) {
+        TextureFont::drawText(text.lastGame, centredLineX(text.lastGame.size(), kLineSize),
+                              kLastGameY, z, kLineSize);
+    }
+    const float columnWidth = kTableSize * static_cast<float>(kColumnChars);
+    const float left = kCentreX - columnWidth - 0.5f * kColumnGap + 0.5f * kTableSize;
+    for (std::size_t i = 0; i < text.table.size() && i < kAttractTableRows; ++i) {
+        const float x = left + (i < kColumnRows ? 0.0f : columnWidth + kColumnGap);
+        const float y = kTableTop - kTableStep * static_cast<float>(i % kColumnRows);
+        TextureFont::drawText(text.table[i], x, y, z, kTableSize);
+    }
+}
+
 // The coin line is tested before the count moves, so it changes every
 // kBlinkFrames + 1 frames.
 void advanceBlink(AttractState& attract) {
@@ -95,8 +120,10 @@ void GlFrameDrawer::drawAttractScreen() {
     // little nearer so it rims the glyph; white shows the atlas colours.
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     drawLines(attract_, 0.5f);
+    drawShellText(attractText_, 0.5f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     drawLines(attract_, 0.0f);
+    drawShellText(attractText_, 0.0f);
 
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);

@@ -5,12 +5,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::string_view kTitleText = "DERIVAR";
 inline constexpr std::string_view kCreditLine1 = "A GAME BY VEDEZIRO";
 inline constexpr std::string_view kCreditLine2 = "MUSIC MADE BY THE GAME";
 inline constexpr std::string_view kCoinLine = "INSERT COIN(S)";
+
+// What the attract screen shows beside its own lines, as the shell hands it
+// over (scene.h, setAttractText()), in the texture font with its digits.
+// Both empty: the screen as it always was.
+struct AttractText {
+    // The last game's line ("SCORE 1234 RANK 3"), between the credits and the
+    // coin line.
+    std::string lastGame;
+    // The best scores' rows, best first, at most kAttractTableRows: the first
+    // five in a column below the coin line, the rest in a second column.
+    std::vector<std::string> table;
+    bool operator==(const AttractText&) const = default;
+};
+inline constexpr std::size_t kAttractTableRows = 10;
 
 // The animation of the attract screen, kept by the GL drawer
 // (render/gl_frame_drawer.h). It only moves while the attract screen is

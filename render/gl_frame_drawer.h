@@ -48,10 +48,13 @@ class GlFrameDrawer final : public FrameDrawer {
     void setFontTexture(std::uint32_t name) { fontTexture_ = name; }
     // The attract screen's animation, which only this drawer moves on.
     AttractState& attract() { return attract_; }
+    // What the attract screen shows beside its own lines (setAttractText()).
+    AttractText& attractText() { return attractText_; }
 
   private:
     std::uint32_t fontTexture_ = 0;
     AttractState attract_;
+    AttractText attractText_;
 };
 
 // The one GL drawer: drawFrame() (render/scene.h) draws every frame with it.

@@ -136,6 +136,10 @@ void beginFrame() {
     drawBackgroundPanel();
 }
 
+void setAttractText(const AttractText& text) {
+    glFrameDrawer().attractText() = text;
+}
+
 bool drawFrame(const FramePicture& picture, bool paused) {
     beginFrame();
     drawFramePicture(picture, glFrameDrawer());

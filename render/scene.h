@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/game.h"
+#include "render/attract_screen.h"
 
 // Sets up the fixed-function state, the swap control and the font texture
 // of the GL drawer (render/gl_frame_drawer.h). Always reports success.
@@ -24,6 +25,10 @@ void resizeScene(int width, int height);
 // step showed) through the GL drawer, and the pause notice over the panel
 // when `paused`. Always true.
 bool drawFrame(const FramePicture& picture, bool paused);
+// What the attract screen shows from now on beside its own lines: the last
+// game's line and the best scores (render/attract_screen.h). Kept until
+// set again; empty at program start.
+void setAttractText(const AttractText& text);
 // The part of drawFrame() before the game's picture: clears, puts the
 // per-frame state back (lighting, blending, texturing off, depth test on),
 // sets the cells' 3-pixel outline width, sets the camera and draws the

@@ -5,7 +5,7 @@
 namespace {
 
 // Atlas geometry in texture coordinates: the texture is 256 x 256 texels with
-// the 256 x 170 image in its top rows, cells of 32 x 34 texels, of which a
+// the 256 x 204 image in its top rows, cells of 32 x 34 texels, of which a
 // glyph uses 31 x 33 so that linear filtering at its border only reaches the
 // black (transparent) guard column and row.
 constexpr int kCellsPerRow = 8;
@@ -38,6 +38,14 @@ int TextureFont::glyphIndex(char ch) {
     return i == std::string_view::npos ? kNoGlyph : static_cast<int>(i);
 }
 
+int TextureFont::textGlyphIndex(char ch) {
+    if (ch >= '0' && ch <= '9') {
+        return kFirstDigitGlyph + (ch - '0');
+    }
+    const int index = glyphIndex(ch);
+    return index == kNoGlyph ? kNoTextGlyph : index;
+}
+
 GlyphQuad TextureFont::glyphQuad(int index, float x, float y, float z, float size) {
     const int col = index % kCellsPerRow, row = index / kCellsPerRow;
     const float s0 = static_cast<float>(col) * kCellS;
@@ -64,6 +72,15 @@ int TextureFont::drawGlyph(char ch, float x, float y, float z, float size) {
 void TextureFont::drawString(std::string_view text, float x, float y, float z, float size) {
     for (char ch : text) {
         (void)drawGlyph(ch, x, y, z, size);
+        x += size;
+    }
+}
+
+void TextureFont::drawText(std::string_view text, float x, float y, float z, float size) {
+    for (char ch : text) {
+        if (const int index = textGlyphIndex(ch); index != kNoTextGlyph) {
+            glyphSink(glyphQuad(index, x, y, z, size));
+        }
         x += size;
     }
 }

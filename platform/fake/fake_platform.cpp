@@ -244,4 +244,8 @@ std::string settingsFolder() {
     return current.settingsFolder;
 }
 
+std::string dataFolder() {
+    return current.dataFolder;
+}
+
 } // namespace platform

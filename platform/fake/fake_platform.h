@@ -66,6 +66,8 @@ struct State {
     void (*lastDisplayLostHook)() = nullptr;
     // What settingsFolder() answers: none unless a test names one.
     std::string settingsFolder;
+    // What dataFolder() answers: none unless a test names one.
+    std::string dataFolder;
 };
 
 State& state();

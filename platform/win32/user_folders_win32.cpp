@@ -14,4 +14,10 @@ std::string settingsFolder() {
     return {};
 }
 
+std::string dataFolder() {
+    // Windows keeps one application-data folder for both: the scores and
+    // their replays sit beside the settings file.
+    return settingsFolder();
+}
+
 } // namespace platform

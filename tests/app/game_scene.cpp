@@ -8,6 +8,7 @@ int sceneFramesDrawn = 0;
 int scenePausedFramesDrawn = 0;
 bool sceneTracing = false;
 std::vector<std::string> sceneTrace;
+AttractText sceneAttractText;
 
 bool initScene() {
     return true;
@@ -24,6 +25,10 @@ bool drawFrame(const FramePicture&, bool paused) {
         sceneTrace.emplace_back(line, formatFrameLine(sceneFramesDrawn, line));
     }
     return true;
+}
+
+void setAttractText(const AttractText& text) {
+    sceneAttractText = text;
 }
 
 void resizeScene(int, int) {}

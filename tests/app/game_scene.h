@@ -4,6 +4,8 @@
 // whose every frame can be compared with the simulator's.
 #pragma once
 
+#include "render/attract_screen.h"
+
 #include <string>
 #include <vector>
 
@@ -14,3 +16,5 @@ extern int scenePausedFramesDrawn;
 // sceneTrace, as derivar-sim's trace line of that frame.
 extern bool sceneTracing;
 extern std::vector<std::string> sceneTrace;
+// What the shell last handed for the attract screen (setAttractText()).
+extern AttractText sceneAttractText;

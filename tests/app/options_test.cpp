@@ -101,7 +101,7 @@ TEST(GameOptionsTest, HelpAndVersionPrintToStdoutAndStop) {
         EXPECT_EQ(run.parsed.exitCode, 0);
         EXPECT_EQ(run.out.rfind("Usage: derivar", 0), 0u) << run.out;
         for (const char* option : {"--windowed", "--fullscreen", "--no-music", "--seed", "--record",
-                                   "--replay", "--version"}) {
+                                   "--replay", "--scores", "--version"}) {
             EXPECT_NE(run.out.find(option), std::string::npos) << option;
         }
         EXPECT_NE(run.out.find("Exit status"), std::string::npos);

@@ -31,6 +31,10 @@ bool drawFrame(const FramePicture&, bool paused) {
     return true;
 }
 
+// Not in the call log: the attract screen's text is not part of the order
+// the shell's tests check.
+void setAttractText(const AttractText&) {}
+
 void setCreationSize(int width, int height) {
     record("setCreationSize " + std::to_string(width) + " " + std::to_string(height));
 }

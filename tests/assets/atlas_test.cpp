@@ -11,9 +11,11 @@
 
 namespace {
 
-constexpr int kWidth = 256, kHeight = 170;
+constexpr int kWidth = 256, kHeight = 204;
 constexpr int kCellW = 32, kCellH = 34;
-constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ.:-?()!";
+// The capitals, then the digits in the cells after them.
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ.:-?()!0123456789";
+constexpr int kCells = 48; // six rows of eight
 
 std::uint32_t le(const std::uint8_t* p, int bytes) {
     std::uint32_t v = 0;
@@ -56,11 +58,30 @@ TEST_F(Atlas, HeadersDescribeUncompressedBottomUp24BitImage) {
     EXPECT_EQ(le(h + 10, 4), 54u);  // pixels right after the two headers
     EXPECT_EQ(le(h + 14, 4), 40u);  // info header size
     EXPECT_EQ(le(h + 18, 4), 256u); // width
-    EXPECT_EQ(le(h + 22, 4), 170u); // positive height: bottom row stored first
+    EXPECT_EQ(le(h + 22, 4), 204u); // positive height: bottom row stored first
     EXPECT_EQ(le(h + 26, 2), 1u);   // planes
     EXPECT_EQ(le(h + 28, 2), 24u);  // bits per pixel
     EXPECT_EQ(le(h + 30, 4), 0u);   // no compression
-    EXPECT_EQ(le(h + 34, 4), 130560u);
+    EXPECT_EQ(le(h + 34, 4), 156672u);
+}
+
+// The capitals' 33 cells, guard column and row included, hash as they did
+// before the digits were added in the cells after them: the title and the
+// credits, which sample only inside those cells (and linear filtering at a
+// glyph's edge reaches no further than its own guard texels, or across the
+// texture's wrap to another cell's guard column or the black rows below the
+// image), look exactly as they always have.
+TEST_F(Atlas, TheCapitalsCellsAreUnchanged) {
+    std::uint64_t hash = 0xcbf29ce484222325u; // FNV-1a over the stored bytes, B G R
+    for (int i = 0; i < 33; ++i) {
+        for (int y = 0; y < kCellH; ++y) {
+            const std::uint8_t* row = res.data + 54 + (kHeight - 1 - (i / 8) * kCellH - y) * 768;
+            for (int b = 3 * (i % 8) * kCellW; b < 3 * ((i % 8) + 1) * kCellW; ++b) {
+                hash = (hash ^ row[b]) * 0x100000001b3u;
+            }
+        }
+    }
+    EXPECT_EQ(hash, 0x46224a8a9f056462u);
 }
 
 TEST_F(Atlas, OnlyTheSevenShadesAndBlack) {
@@ -75,7 +96,7 @@ TEST_F(Atlas, OnlyTheSevenShadesAndBlack) {
 }
 
 TEST_F(Atlas, GuardColumnAndRowOfEveryCellAreBlack) {
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < kCells; ++i) {
         const int x0 = (i % 8) * kCellW, y0 = (i / 8) * kCellH;
         for (int y = 0; y < kCellH; ++y) {
             ASSERT_EQ(pixel(x0 + 31, y0 + y), 0u) << "cell " << i << " row " << y;
@@ -88,7 +109,7 @@ TEST_F(Atlas, GuardColumnAndRowOfEveryCellAreBlack) {
 
 TEST_F(Atlas, EveryGlyphIsDrawnAndDistinctAndTheSpareCellsAreEmpty) {
     std::set<std::vector<std::uint32_t>> seen;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < kCells; ++i) {
         const std::vector<std::uint32_t> px = cell(i);
         int lit = 0;
         for (std::uint32_t p : px) {

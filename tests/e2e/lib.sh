@@ -9,6 +9,9 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/derivar-e2e.XXXXXX")
 # The game reads the user's settings file: a test's game has none of its own
 # but what the test writes, whatever the account running the tests keeps.
 export XDG_CONFIG_HOME="$WORK/config"
+# Likewise the table of best scores: the games a test ends enter a table of
+# its own, never the account's.
+export XDG_DATA_HOME="$WORK/data"
 GAME_PID=
 GAME_STATUS=
 # Functions the driver adds with on_exit, run last added first.

@@ -49,7 +49,8 @@ struct Texel {
 Rgb atlasTexel(int glyph, int column, int row) {
     const EmbeddedResource atlas = findResource(kFontAtlasResource);
     const int x = (glyph % 8) * 32 + column, y = (glyph / 8) * 34 + row;
-    const std::uint8_t* p = atlas.data + 54 + (169 - y) * 768 + 3 * x;
+    const int height = atlas.data[22] | (atlas.data[23] << 8); // bottom-up rows
+    const std::uint8_t* p = atlas.data + 54 + (height - 1 - y) * 768 + 3 * x;
     return {p[2], p[1], p[0]};
 }
 
@@ -251,6 +252,78 @@ TEST_F(AttractScreen, LinesAreDrawnBlackThenWhiteCentredOnTheWell) {
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+std::vector<int> textGlyphsOf(std::string_view text) {
+    std::vector<int> out;
+    for (char ch : text) {
+        if (TextureFont::textGlyphIndex(ch) != kNoTextGlyph) {
+            out.push_back(TextureFont::textGlyphIndex(ch));
+        }
+    }
+    return out;
+}
+
+TEST_F(AttractScreen, TheShellsTextShowsBetweenTheLinesAndInTwoColumnsInsideTheWell) {
+    AttractText text;
+    text.lastGame = "SCORE 1234567 RANK 10";
+    text.table = {" 1. 1234567", " 2. 980", " 3. 77", " 4. 60", " 5. 9", " 6. 8", " 7. 1"};
+    setAttractText(text);
+    bindGlyphSink(record);
+    glFrameDrawer().drawAttractScreen();
+    setAttractText({});
+
+    for (float z : {0.5f, 0.0f}) {
+        SCOPED_TRACE(z);
+        // The last game's line, digits and all, centred between the second
+        // credit line (down to y = -1.0) and the coin line (from -2.0).
+        const Line last = recordedLine(-1.5f, z);
+        EXPECT_EQ(last.glyphs, textGlyphsOf(text.lastGame));
+        EXPECT_NEAR(0.5f * (last.left + last.right), -1.75f, 1e-4f);
+        // Rows 1-5 on the left, 6 and 7 beside rows 1 and 2, all below the
+        // coin line (down to -2.4) and inside the walls (x -6.5..3) and
+        // above the floor (y -5).
+        for (std::size_t row = 0; row < 5; ++row) {
+            const float y = -2.85f - 0.45f * static_cast<float>(row);
+            const Line line = recordedLine(y, z);
+            std::vector<int> expected = textGlyphsOf(text.table[row]);
+            if (row + 5 < text.table.size()) {
+                const std::vector<int> right = textGlyphsOf(text.table[row + 5]);
+                expected.insert(expected.end(), right.begin(), right.end());
+            }
+            EXPECT_EQ(line.glyphs, expected) << "row " << row;
+            EXPECT_GE(line.left, -6.5f);
+            EXPECT_LE(line.right, 3.0f);
+            EXPECT_LT(y + 0.175f, -2.4f);
+            EXPECT_GT(y - 0.175f, -5.0f);
+        }
+    }
+    // The two columns' scores start at the same offset: the ranks are
+    // right-aligned in both.
+    float leftColumn = 1e9f, rightColumn = 1e9f;
+    for (const GlyphQuad& q : recorded) {
+        if (std::abs(q[0].y + q[2].y + 2 * 2.85f) < 1e-4f && q[0].z == 0.0f) {
+            (q[0].x < -1.75f ? leftColumn : rightColumn) =
+                std::min(q[0].x < -1.75f ? leftColumn : rightColumn, q[0].x);
+        }
+    }
+    EXPECT_NEAR(rightColumn - leftColumn, 0.35f * 9 + 1.0f, 1e-4f);
+}
+
+TEST_F(AttractScreen, DigitsSampleTheirOwnCellsBelowTheCapitals) {
+    bindGlyphSink(record);
+    TextureFont::drawText("0789", 0.0f, 0.0f, 0.0f, 1.0f);
+    ASSERT_EQ(recorded.size(), 4u);
+    // '0' in the fifth row after the '!', '7' to '9' starting the sixth.
+    const int cells[][2] = {{1, 4}, {0, 5}, {1, 5}, {2, 5}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(recorded[i][0].s, cells[i][0] * 0.125f);
+        EXPECT_FLOAT_EQ(recorded[i][2].t, 1.0f - cells[i][1] * 0.1328125f);
+        EXPECT_FLOAT_EQ(recorded[i][0].t, 1.0f - cells[i][1] * 0.1328125f - 0.12890625f);
+    }
+    // The title's and the credits' font has no digits, as before.
+    EXPECT_EQ(TextureFont::drawGlyph('0', 0.0f, 0.0f, 0.0f, 1.0f), kNoGlyph);
+    EXPECT_EQ(recorded.size(), 4u);
 }
 
 TEST_F(AttractScreen, TitleUsesOnePhasePerLetterAndMovesTheWaveOn) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace atlas {
 namespace {
@@ -116,10 +117,11 @@ using base::put32;
 Image renderAtlas() {
     Image image{kAtlasWidth, kAtlasHeight,
                 std::vector<std::uint8_t>(3 * kAtlasWidth * kAtlasHeight, 0)};
-    for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
+    const std::string cells = std::string(kAlphabet) + std::string(kDigits);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
         const int col = static_cast<int>(i) % kCellsPerRow,
                   row = static_cast<int>(i) / kCellsPerRow;
-        drawGlyph(image, glyphOutline(kAlphabet[i]), col * kCellWidth, row * kCellHeight);
+        drawGlyph(image, glyphOutline(cells[i]), col * kCellWidth, row * kCellHeight);
     }
     return image;
 }

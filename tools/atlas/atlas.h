@@ -1,5 +1,6 @@
-// Draws the font atlas: 33 shaded capitals in cells of 32 x 34 pixels, eight
-// to a row, on black, and encodes it as a 24-bit bottom-up bitmap file.
+// Draws the font atlas: 33 shaded capitals and the 10 digits after them in
+// cells of 32 x 34 pixels, eight to a row, on black, and encodes it as a
+// 24-bit bottom-up bitmap file.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 namespace atlas {
 
 inline constexpr int kAtlasWidth = 256;
-inline constexpr int kAtlasHeight = 170;
+inline constexpr int kAtlasHeight = 204; // six rows of cells
 inline constexpr int kCellWidth = 32;
 inline constexpr int kCellHeight = 34;
 inline constexpr int kCellsPerRow = 8;

@@ -131,6 +131,34 @@ Glyph glyphOutline(char ch) {
         return {Path().arc(0.5, 4, 3.2, 4, 76, -76)};
     case '!':
         return {from(3, 8).to(3, 2.8), dot(3, 0.5)};
+    // The digits are a little narrower than the round capitals, and the
+    // zero has a stroke through it so it never reads as an O.
+    case '0':
+        return {from(5.2, 3)
+                    .to(5.2, 5)
+                    .arc(3, 5, 2.2, 3, 0, 180)
+                    .to(0.8, 3)
+                    .arc(3, 3, 2.2, 3, 180, 360),
+                from(4.6, 6.4).to(1.4, 1.6)};
+    case '1':
+        return {from(1.2, 6.2).to(3.4, 8).to(3.4, 0), from(1.2, 0).to(5.6, 0)};
+    case '2':
+        return {from(0.3, 5.8).arc(3, 5.6, 2.7, 2.4, 175, -25).to(0, 0).to(6, 0)};
+    case '3':
+        return {from(0.4, 6.9).arc(3, 6.1, 2.6, 1.9, 150, -90).arc(3, 2.1, 3, 2.1, 90, -155)};
+    case '4':
+        return {from(4.4, 0).to(4.4, 8).to(0, 2.4).to(6, 2.4)};
+    case '5':
+        return {from(5.6, 8).to(0.6, 8).to(0.4, 4.4).arc(2.9, 2.7, 3.1, 2.7, 140, -150)};
+    case '6':
+        return {
+            from(5.4, 7.2).arc(3, 4.4, 3, 3.6, 45, 180).to(0, 2.6).arc(3, 2.6, 3, 2.6, 180, 540)};
+    case '7':
+        return {from(0, 8).to(6, 8).to(2.2, 0)};
+    case '8':
+        return {Path().arc(3, 6.1, 2.5, 1.9, 0, 360), Path().arc(3, 2.2, 3, 2.2, 0, 360)};
+    case '9':
+        return {Path().arc(3, 5.4, 3, 2.6, 0, 360).to(6, 3.6).arc(3, 3.6, 3, 3.6, 0, -135)};
     default:
         return {};
     }

@@ -1,4 +1,5 @@
-// The outlines of the font atlas's 33 capitals, as strokes of a round pen.
+// The outlines of the font atlas's 33 capitals and 10 digits, as strokes of
+// a round pen.
 #pragma once
 
 #include <string_view>
@@ -18,10 +19,14 @@ struct Point {
 using Stroke = std::vector<Point>;
 using Glyph = std::vector<Stroke>;
 
-// The characters of the atlas in cell order, eight cells to a row.
+// The characters of the atlas in cell order, eight cells to a row: the
+// capitals' alphabet, then the digits in the cells after it. The capitals
+// keep the cells they always had, so adding the digits changed no pixel of
+// theirs.
 inline constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ.:-?()!";
+inline constexpr std::string_view kDigits = "0123456789";
 
-// The strokes of character `ch`; empty when it is not in kAlphabet.
+// The strokes of character `ch`; empty when it is in neither.
 Glyph glyphOutline(char ch);
 
 } // namespace atlas

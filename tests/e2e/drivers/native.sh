@@ -29,6 +29,8 @@ BOX_KEY_NO=Escape
 
 # The game's settings file, in the test's own settings folder (lib.sh).
 SETTINGS_FILE=$XDG_CONFIG_HOME/derivar/derivar.conf
+# The folder of the game's table of best scores, the test's own (lib.sh).
+SCORES_FOLDER=$XDG_DATA_HOME/derivar
 
 driver_lacks() {
     case "$1" in

@@ -24,6 +24,11 @@ WINE_LOG="$WORK/wine.log"
 [ -f "$WINEPREFIX/system.reg" ] ||
     fail "no Wine prefix at $WINEPREFIX (the prefix set-up test makes it: make_wine_prefix)"
 LAUNCHER="$E2E_DIR/../../cmake/wine-run.sh"
+# The games a scenario ends enter the table of best scores in the shared
+# prefix's application-data folder: each scenario starts without one, so no
+# table from another reaches its pictures.
+rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/derivar/scores.txt* \
+    "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/derivar/*.replay
 
 # Whether F12 ends the game within a second is the native driver's to tell;
 # here only that it ends in the 10 s that quit_with_f12 waits.
@@ -65,6 +70,9 @@ driver_lacks() {
         ;;
     user_settings)
         echo "every scenario shares one Wine prefix, where a settings file would reach the others; the file is checked in the Linux build's scenario and the shell's unit tests"
+        ;;
+    user_scores)
+        echo "every scenario shares one Wine prefix, where a table of scores would reach the others; the table is checked in the Linux build's scenario and the shell's unit tests"
         ;;
     x_close)
         echo "SIGTERM, the X window closed or destroyed by another client and a lost X server reach a Windows program only as Wine translates them"

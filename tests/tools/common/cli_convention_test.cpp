@@ -726,8 +726,8 @@ TEST_F(ToolCli, AFailedWriteLeavesTheTargetAsItWas) {
 // case, the game's BMP otherwise, the same picture in both.
 TEST_F(ToolCli, TheAtlasIsAPngUnderAPngName) {
     const std::string png = std::string("\x89PNG\r\n\x1A\n", 8);
-    // IHDR: 256 x 170, 8 bits, colour type 2 (RGB).
-    const std::string header = std::string("IHDR\0\0\1\0\0\0\0\xAA\x08\x02", 14);
+    // IHDR: 256 x 204, 8 bits, colour type 2 (RGB).
+    const std::string header = std::string("IHDR\0\0\1\0\0\0\0\xCC\x08\x02", 14);
     struct Case {
         std::string name;
         bool isPng;
@@ -747,7 +747,7 @@ TEST_F(ToolCli, TheAtlasIsAPngUnderAPngName) {
             EXPECT_EQ(bytes.substr(12, 14), header);
         } else {
             EXPECT_EQ(bytes.substr(0, 2), "BM");
-            EXPECT_EQ(bytes.size(), 54u + 256 * 170 * 3);
+            EXPECT_EQ(bytes.size(), 54u + 256 * 204 * 3);
         }
     }
     if (kWindows || std::system("convert -version >/dev/null 2>&1") != 0) {
@@ -760,7 +760,7 @@ TEST_F(ToolCli, TheAtlasIsAPngUnderAPngName) {
                   0);
     }
     const std::string fromPng = readText(dir_ / "atlas.png.rgb");
-    EXPECT_EQ(fromPng.size(), 256u * 170 * 3);
+    EXPECT_EQ(fromPng.size(), 256u * 204 * 3);
     EXPECT_TRUE(fromPng == readText(dir_ / "atlas.bmp.rgb"));
 }
 
@@ -851,13 +851,13 @@ TEST_F(ToolCli, OutputsKeepWhatTheTargetIs) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(st.st_size, 54 + 256 * 170 * 3); // the headers and the pixels: the new bitmap
+    EXPECT_EQ(st.st_size, 54 + 256 * 204 * 3); // the headers and the pixels: the new bitmap
 
     fs::create_symlink(file, dir_ / "link.bmp");
     r = run(kAtlas + " -o " + p("link.bmp"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.bmp"));
-    EXPECT_EQ(fs::file_size(file), 54u + 256 * 170 * 3);
+    EXPECT_EQ(fs::file_size(file), 54u + 256 * 204 * 3);
     EXPECT_EQ(leftovers(), std::vector<std::string>{"kept.bmp"});
 
     // A dangling link, relative to its own folder (not the tool's): the file
@@ -867,7 +867,7 @@ TEST_F(ToolCli, OutputsKeepWhatTheTargetIs) {
     r = run(kAtlas + " -o " + p("dangling.bmp"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.bmp"));
-    EXPECT_EQ(fs::file_size(dir_ / "made" / "atlas.bmp"), 54u + 256 * 170 * 3);
+    EXPECT_EQ(fs::file_size(dir_ / "made" / "atlas.bmp"), 54u + 256 * 204 * 3);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "made"), fs::directory_iterator()), 1);
 
     ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
