@@ -250,8 +250,8 @@ int printScores(std::FILE* out, std::FILE* err) {
         std::fprintf(out, "rank  score  date        seed        replay\n");
         for (std::size_t i = 0; i < table.size(); ++i) {
             const ScoreEntry& e = table[i];
-            std::fprintf(out, "%4zu  %5d  %s  %10u  %s\n", i + 1, static_cast<int>(e.score),
-                         e.date.c_str(), static_cast<unsigned>(e.seed),
+            std::fprintf(out, "%4u  %5d  %s  %10u  %s\n", static_cast<unsigned>(i + 1),
+                         static_cast<int>(e.score), e.date.c_str(), static_cast<unsigned>(e.seed),
                          (fs::path(folder) / e.replay).string().c_str());
         }
     }

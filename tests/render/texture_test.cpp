@@ -87,15 +87,16 @@ TEST_F(TextureTest, LoadTextureFillsTheFontTextureSlotOnly) {
     glBindTexture(GL_TEXTURE_2D, glFrameDrawer().fontTexture());
     EXPECT_EQ(level0(GL_TEXTURE_WIDTH), 256);
     EXPECT_EQ(level0(GL_TEXTURE_HEIGHT), 256);
-    // The rows below the image are transparent.
+    // The rows below the 204-row image are transparent.
+    constexpr std::size_t kBlankRows = 256 - 204;
     std::vector<std::uint8_t> texels(256 * 256 * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    for (std::size_t i = 0; i < 86u * 256u * 4u; ++i) {
+    for (std::size_t i = 0; i < kBlankRows * 256u * 4u; ++i) {
         ASSERT_EQ(texels[i], 0) << "byte " << i;
     }
     int opaque = 0;
-    for (std::size_t i = 86u * 256u * 4u + 3; i < texels.size(); i += 4) {
+    for (std::size_t i = kBlankRows * 256u * 4u + 3; i < texels.size(); i += 4) {
         opaque += texels[i] == 255;
     }
     EXPECT_GT(opaque, 0) << "the glyphs are opaque";
