@@ -3,6 +3,7 @@
 #include "base/command_line.h"
 #include "base/file.h"
 #include "base/output.h"
+#include "base/quote.h"
 #include "game/game.h"
 #include "game/simulation.h"
 #include "platform/user_folders.h"
@@ -140,7 +141,7 @@ void ScoreKeeper::load(const std::string& folder, std::FILE* err) {
         std::fprintf(err,
                      "derivar: %s; moved aside to '%s', the game goes on with an empty "
                      "score table\n",
-                     error.c_str(), aside.c_str());
+                     error.c_str(), base::escaped(aside).c_str());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/score_table.h"
 
+#include "base/message.h"
 #include "base/numbers.h"
 #include "base/quote.h"
 #include "game/key_script.h"
@@ -124,6 +125,7 @@ bool readScoreTable(std::string_view text, const std::string& name, ScoreTable& 
     std::string_view line;
     std::string problem;
     bool header = false;
+    // The line reader skips a byte-order mark, as some editors write.
     while (lines.next(line)) {
         // A table copied through a system that ends lines with "\r\n" reads the same.
         if (!line.empty() && line.back() == '\r') {
@@ -164,8 +166,7 @@ bool readScoreTable(std::string_view text, const std::string& name, ScoreTable& 
         problem = "empty: no '# derivar scores' line";
     }
     if (!problem.empty()) {
-        error = name + ":" + std::to_string(std::max<std::uint64_t>(lines.number(), 1)) + ": " +
-                problem;
+        error = base::fileProblem(name, std::max<std::uint64_t>(lines.number(), 1), problem);
         table.clear();
         return false;
     }

@@ -229,7 +229,7 @@ TEST_F(ScoresTest, ABadTableIsNamedAndMovedAsideAndTheGameGoesOnWithAnEmptyOne) 
          ":1: format version 2 is newer than this game reads (1)"},
         {"a bad entry", "# derivar scores 1\n5 2026-12-13 1 ../a.replay\n",
          ":2: the replay '../a.replay' is not a file name ending in .replay"},
-        {"not a file", "", "': Is a directory"},
+        {"not a file", "", "scores.txt: cannot read: Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
