@@ -194,7 +194,7 @@ void onFrameTick() {
         return;
     }
     shell.session.step();
-    if (shell.log != nullptr && shell.log->frameDrawn() && shell.scores != nullptr) {
+    if (shell.log != nullptr && shell.log->frameStepped() && shell.scores != nullptr) {
         // Before the frame is drawn, so the first attract frame after the
         // game already shows how it went.
         (void)shell.scores->gameEnded(shell.log->replayToNow(), todaysDate(), stderr);

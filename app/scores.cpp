@@ -87,7 +87,7 @@ void SessionLog::keyChanged(int vk, bool down) {
     events_.push_back({frames_ + 1, static_cast<std::uint8_t>(vk), down});
 }
 
-bool SessionLog::frameDrawn() {
+bool SessionLog::frameStepped() {
     ++frames_;
     const bool ended = wasPlaying_ && !game.playing;
     wasPlaying_ = game.playing;
@@ -161,6 +161,15 @@ GameResult ScoreKeeper::gameEnded(const Replay& replay, const std::string& date,
 
 bool ScoreKeeper::enter(ScoreEntry entry, const Replay& replay, int& rank, std::FILE* err) {
     const std::string score = std::to_string(entry.score);
+    const std::string text = replayText(replay);
+    if (text.size() > kMaxReplayBytes) {
+        // Hours of play: a replay derivar --replay would refuse to read.
+        std::fprintf(err,
+                     "derivar: the score %s is not entered: its replay would be larger than "
+                     "the %u MiB a replay may hold\n",
+                     score.c_str(), static_cast<unsigned>(kMaxReplayBytes >> 20));
+        return false;
+    }
     std::string problem;
     if (!verifiesAside(replay, problem)) {
         std::fprintf(err,
@@ -183,7 +192,7 @@ bool ScoreKeeper::enter(ScoreEntry entry, const Replay& replay, int& rank, std::
     ScoreTable updated = table_;
     const ScoreInsertion done = insertScore(updated, entry);
     // The replay first: the table never names a file that is not there.
-    if (!writeFile(replayPath, replayText(replay), problem)) {
+    if (!writeFile(replayPath, text, problem)) {
         std::fprintf(err, "derivar: the score %s is not entered: %s\n", score.c_str(),
                      problem.c_str());
         return false;

@@ -37,8 +37,9 @@ class SessionLog {
     // A key change the handler applied to KeyState, stamped with the frame
     // that will read it first.
     void keyChanged(int vk, bool down);
-    // After every game frame drawn. True when that frame ended a game.
-    bool frameDrawn();
+    // After every game frame, once the rules have run. True when that frame
+    // ended a game.
+    bool frameStepped();
     // The session up to the frame drawn last, as a replay that ends there:
     // the game's state now is its end.
     Replay replayToNow() const;

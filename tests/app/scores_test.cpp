@@ -319,6 +319,21 @@ TEST_F(ScoresTest, AScoreWhoseReplayDoesNotEndAsTheGameDidIsNotEntered) {
     EXPECT_EQ(tableOnDisk().size(), 1u);
 }
 
+TEST_F(ScoresTest, AReplayTooLargeToPlayBackKeepsItsScoreOut) {
+    ScoreKeeper keeper;
+    keeper.load(folder.string(), err);
+    Replay replay = playedGame(8);
+    // Presses of a key the game ignores, in its first frame: the game is the
+    // same, but its replay is now larger than --replay reads.
+    replay.events.insert(replay.events.begin(), 800000, KeyEvent{1, 0x41, true});
+    EXPECT_EQ(keeper.gameEnded(replay, "2026-12-13", err).rank, 0);
+    EXPECT_NE(captured(err).find(" is not entered: its replay would be larger than the 8 MiB a "
+                                 "replay may hold"),
+              std::string::npos)
+        << captured(err);
+    EXPECT_FALSE(fs::exists(folder));
+}
+
 TEST_F(ScoresTest, ScoresOptionPrintsTheTable) {
     std::FILE* out = std::tmpfile();
     EXPECT_EQ(printScores(out, err), 0);
