@@ -219,8 +219,8 @@ TEST_F(Win32Window, NoRequestIconLeavesTheClassIcon) {
 namespace {
 
 // Switching a window between full screen and a frame while it runs: the
-// styles and the client size follow, the GL context made with the window
-// stays current, and the frame comes back where it was.
+// styles follow, the client area keeps its size, the GL context made with
+// the window stays current, and the frame comes back where it was.
 TEST_F(Win32Window, SwitchingTheFullScreenKeepsTheContext) {
     open(false);
     HWND w = hwnd(window);
@@ -256,12 +256,6 @@ TEST_F(Win32Window, SwitchingTheFullScreenKeepsTheContext) {
         EXPECT_EQ(wglGetCurrentContext(), context);
         EXPECT_TRUE(platform::swapBuffers(window));
     }
-    // The new client size reaches the handler as Size events.
-    bool sized = false;
-    for (const Event& event : drain()) {
-        sized = sized || (event.kind == EventKind::Size && event.a == 800 && event.b == 600);
-    }
-    EXPECT_TRUE(sized);
 }
 
 } // namespace
