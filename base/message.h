@@ -8,8 +8,8 @@
 //
 // The program puts its name in front (base::fail in command_line.h), so the
 // whole line reads "derivar-songc: a.song:12: unknown note 'H-3'". The name
-// is shown whole, with what could disguise the message escaped as quote.h
-// escapes it; "standard output" names the program's standard output.
+// is shown whole, with what could disguise the message escaped (escaped() in
+// quote.h); "standard output" names the program's standard output.
 #pragma once
 
 #include <cstdint>

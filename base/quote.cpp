@@ -75,14 +75,15 @@ bool disguises(char32_t c) {
 }
 
 // `text` with what a message must not show as it is escaped; at most
-// `limit` characters, then "..." when there was more.
-std::string escape(std::string_view text, std::size_t limit) {
+// `limit` characters, then "..." when there was more. The backslash is
+// doubled only with `backslash`.
+std::string escape(std::string_view text, std::size_t limit, bool backslash) {
     std::string out;
     std::size_t i = 0;
     for (std::size_t characters = 0; i < text.size() && characters < limit; ++characters) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\\') {
-            out += "\\\\";
+            out += backslash ? "\\\\" : "\\";
             ++i;
         } else if (c < 0x20 || c == 0x7F) {
             appendEscaped(out, c);
@@ -112,11 +113,11 @@ std::string escape(std::string_view text, std::size_t limit) {
 } // namespace
 
 std::string shown(std::string_view text) {
-    return escape(text, kShownCharacters);
+    return escape(text, kShownCharacters, true);
 }
 
 std::string escaped(std::string_view text) {
-    return escape(text, text.size());
+    return escape(text, text.size(), false);
 }
 
 std::string quoted(std::string_view text) {

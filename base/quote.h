@@ -27,8 +27,9 @@ namespace base {
 inline constexpr std::size_t kShownCharacters = 40;
 
 std::string shown(std::string_view text);
-// shown(text) without the limit on its length: for a file's name, which the
-// user gave and wants to see whole.
+// shown(text) without the limit on its length and with the backslash left as
+// it is: for a file's name, which the user gave and wants to see whole, and
+// where a backslash separates folders on Windows.
 std::string escaped(std::string_view text);
 // shown(text) between single quotes.
 std::string quoted(std::string_view text);

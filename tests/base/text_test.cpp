@@ -213,9 +213,11 @@ TEST(Quote, ShowsOnePrintableLineOfAtMostFortyCharacters) {
     }
 }
 
-TEST(Quote, EscapedKeepsTheWholeText) {
+TEST(Quote, EscapedKeepsTheWholeTextAndItsBackslashes) {
     const std::string name = "songs/" + std::string(60, 'x') + "\xe2\x80\xae\n.song";
     EXPECT_EQ(base::escaped(name), "songs/" + std::string(60, 'x') + "\\xE2\\x80\\xAE\\x0A.song");
+    // A backslash separates folders on Windows: a name keeps it as it is.
+    EXPECT_EQ(base::escaped("C:\\songs\\a.song"), "C:\\songs\\a.song");
 }
 
 TEST(FileProblem, NamesTheFileThenTheLine) {

@@ -769,8 +769,9 @@ TEST_F(ToolCli, TheAtlasIsAPngUnderAPngName) {
 // signal; the file it was to replace keeps its old bytes.
 TEST_F(ToolCli, AToolStoppedByASignalLeavesNoTemporaryFile) {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX signals; a Windows console program gets a control event instead, and "
-                    "the tools do not handle it";
+    GTEST_SKIP() << "POSIX signals; under Wine a Windows program has no console to send Ctrl+C "
+                    "or Ctrl+Break on, so tools.interrupt_under_wine stops the Windows tools "
+                    "with SIGINT to the Wine process instead";
 #else
     const fs::path work = dir_ / "work";
     const fs::path target = work / "out.raw";
@@ -812,8 +813,8 @@ TEST_F(ToolCli, AToolStoppedByASignalLeavesNoTemporaryFile) {
             std::string temporary;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (temporary.empty() && std::chrono::steady_clock::now() < deadline) {
-                std::error_code ec;
                 for (const auto& e : fs::directory_iterator(work)) {
+                    std::error_code ec;
                     const std::uintmax_t size = fs::file_size(e.path(), ec);
                     if (e.path() != target && !ec && size >= (1u << 20)) {
                         temporary = e.path().filename().string();
