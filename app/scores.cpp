@@ -54,7 +54,12 @@ bool writeFile(const std::string& path, const std::string& text, std::string& er
 // or empty with `reason` when the file could not be moved.
 std::string setAside(const std::string& path, std::string& reason) {
     for (int n = 1; n < 100; ++n) {
-        const std::string aside = path + (n == 1 ? "" : "." + std::to_string(n)) + ".bad";
+        std::string aside = path;
+        if (n > 1) {
+            aside += '.';
+            aside += std::to_string(n);
+        }
+        aside += ".bad";
         if (!isMissing(aside)) {
             continue;
         }
@@ -225,8 +230,11 @@ AttractText ScoreKeeper::attractText() const {
     }
     for (std::size_t i = 0; i < table_.size(); ++i) {
         // Ranks right-aligned, so the scores of both columns line up.
-        text.table.push_back((i + 1 < 10 ? " " : "") + std::to_string(i + 1) + ". " +
-                             std::to_string(table_[i].score));
+        std::string row = std::to_string(i + 1) + ". " + std::to_string(table_[i].score);
+        if (i + 1 < 10) {
+            row.insert(0, 1, ' ');
+        }
+        text.table.push_back(std::move(row));
     }
     return text;
 }

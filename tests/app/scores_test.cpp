@@ -5,6 +5,7 @@
 // does not end as the game did keeps its score out, and derivar --scores.
 #include "app/scores.h"
 #include "app/shell.h"
+#include "base/quote.h"
 #include "game/game.h"
 #include "game/replay_format.h"
 #include "game/session.h"
@@ -250,7 +251,8 @@ TEST_F(ScoresTest, ABadTableIsNamedAndMovedAsideAndTheGameGoesOnWithAnEmptyOne) 
         std::fclose(out);
         const fs::path aside = folder / "scores.txt.2.bad";
         EXPECT_NE(said.find(c.error), std::string::npos) << said;
-        EXPECT_NE(said.find("moved aside to '" + aside.string() +
+        // Messages name files as base/quote.h escapes them.
+        EXPECT_NE(said.find("moved aside to '" + base::escaped(aside.string()) +
                             "', the game goes on with an empty score table"),
                   std::string::npos)
             << said;
@@ -274,7 +276,8 @@ TEST_F(ScoresTest, ABadTableThatCannotBeMovedAsideIsNeverWrittenOver) {
     fs::create_directories(folder);
     writeText(tableFile(), "garbage\n");
     for (int n = 1; n < 100; ++n) {
-        writeText(folder / ("scores.txt" + (n == 1 ? "" : "." + std::to_string(n)) + ".bad"), "");
+        const std::string number = n == 1 ? std::string() : std::to_string(n) + ".";
+        writeText(folder / ("scores.txt." + number + "bad"), "");
     }
     ScoreKeeper keeper;
     keeper.load(folder.string(), err);
@@ -359,7 +362,7 @@ TEST_F(ScoresTest, ScoresOptionPrintsTheTable) {
     std::fclose(out);
     out = std::tmpfile();
     EXPECT_EQ(printScores(out, err), 1);
-    EXPECT_EQ(captured(err), "derivar: " + tableFile().string() +
+    EXPECT_EQ(captured(err), "derivar: " + base::escaped(tableFile().string()) +
                                  ":1: format version 9 is newer than this game reads (1)\n");
     EXPECT_TRUE(fs::exists(tableFile()));
     std::fclose(out);
