@@ -159,7 +159,12 @@ void sdl::watchQuitRequests() {
     // the game looks for it.
     action.sa_flags = SA_RESTART;
     for (int i = 0; i < 2; ++i) {
-        sigaction(kQuitSignals[i], &action, &previous[i]);
+        // A signal the game was started ignoring (nohup, a script's job in
+        // the background) stays ignored.
+        if (sigaction(kQuitSignals[i], nullptr, &previous[i]) == 0 &&
+            previous[i].sa_handler != SIG_IGN) {
+            sigaction(kQuitSignals[i], &action, nullptr);
+        }
     }
     installed = true;
 }

@@ -47,6 +47,7 @@ TEST_F(SdlEventsTest, AQuitSignalBecomesOneCloseAndEndsTheBoxes) {
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         TearDown();
+        std::signal(signal, SIG_DFL);
         SetUp();
         ASSERT_EQ(std::raise(signal), 0);
         Event event;
@@ -64,6 +65,22 @@ TEST_F(SdlEventsTest, AQuitSignalBecomesOneCloseAndEndsTheBoxes) {
                   platform::MessageAnswer::Quit);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Direct-X error\n");
     }
+}
+
+// A game started with SIGINT ignored (nohup, a script's job in the
+// background) leaves it so.
+TEST_F(SdlEventsTest, AnIgnoredSignalStaysIgnored) {
+    TearDown();
+    std::signal(SIGINT, SIG_IGN);
+    SetUp();
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    platform::postQuit(4);
+    Event event;
+    EXPECT_EQ(platform::getEvent(event), 0);
+    EXPECT_EQ(event.a, 4);
+    TearDown();
+    std::signal(SIGINT, SIG_DFL);
+    SetUp();
 }
 
 TEST_F(SdlEventsTest, WindowEventsBecomeTheShellsActivationAndFocus) {

@@ -76,13 +76,15 @@ sound_record_stop() {
     mv "$WORK/recording.raw" "$1"
 }
 
-# game_start [ARG...]: the game, with no shader cache.
+# game_start [ARG...]: the game, with no shader cache and SIGINT not ignored.
 game_start() {
     GAMES=$((GAMES + 1))
     local audio=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.$GAMES.raw")
     [ "$RECORDING" -eq 0 ] || audio=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/recording.raw")
     [ "$SOUND" = present ] || audio=(SDL_AUDIODRIVER=no-such-driver)
-    env "${audio[@]}" MESA_SHADER_CACHE_DISABLE=true \
+    # SIGINT as a terminal's Ctrl+C sends it: a script's job in the
+    # background would start with it ignored.
+    env --default-signal=INT "${audio[@]}" MESA_SHADER_CACHE_DISABLE=true \
         "$GAME" "$@" >"$WORK/game.out" 2>"$WORK/game.err" </dev/null &
     GAME_PID=$!
 }

@@ -78,7 +78,7 @@ driver_lacks() {
         echo "SIGTERM, the X window closed or destroyed by another client and a lost X server reach a Windows program only as Wine translates them"
         ;;
     quit_signals)
-        echo "SIGTERM and SIGINT reach a Windows program only as Wine translates them"
+        echo "under Wine SIGTERM ends a Windows program at once, and SIGINT reaches it as a console's Ctrl+C only when it has a console of its own, which a windowed program started with its output redirected does not take"
         ;;
     *) return 1 ;;
     esac
