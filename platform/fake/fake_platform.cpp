@@ -240,6 +240,11 @@ void raisePriority() {
     current.calls.push_back("raisePriority");
 }
 
+// The tests' standard streams are the test program's own.
+void connectConsole() {}
+
+void finishStartupMessages(bool, const char*) {}
+
 std::string settingsFolder() {
     return current.settingsFolder;
 }

@@ -10,4 +10,9 @@ void raisePriority() {
     (void)setpriority(PRIO_PROCESS, 0, -10);
 }
 
+// A program here always has its standard streams from whoever started it.
+void connectConsole() {}
+
+void finishStartupMessages(bool, const char*) {}
+
 } // namespace platform

@@ -23,4 +23,12 @@ inline HWND toHwnd(Window* window) {
     return reinterpret_cast<HWND>(window);
 }
 
+// Requests to quit from the console (win32_quit_request.cpp): openDisplay()
+// starts taking Ctrl+C, Ctrl+Break and the console's close as a quit posted
+// to the main thread, closeDisplay() stops; a second one while the first is
+// acted on ends the process at once.
+void watchQuitRequests();
+void stopWatchingQuitRequests();
+bool quitRequested();
+
 } // namespace platform::win32

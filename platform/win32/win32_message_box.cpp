@@ -1,4 +1,5 @@
 #include "platform/message_box.h"
+#include "platform/win32/win32_internal.h"
 
 #include <windows.h>
 
@@ -27,8 +28,24 @@ UINT iconFlags(MessageIcon icon) {
 MessageAnswer showMessageBox(const char* text, const char* caption, MessageButtons buttons,
                              MessageIcon icon) {
     bool question = buttons == MessageButtons::YesNo;
+    // Once the game is quitting no box holds it up; what an OK box had to
+    // say still reaches stderr.
+    auto unanswered = [&](MessageAnswer answer) {
+        if (!question) {
+            std::fprintf(stderr, "%s: %s\n", caption, text);
+        }
+        return answer;
+    };
+    if (win32::quitRequested()) {
+        return unanswered(MessageAnswer::Quit);
+    }
     UINT flags = (question ? MB_YESNO : MB_OK) | iconFlags(icon);
-    switch (MessageBoxA(nullptr, text, caption, flags)) {
+    const int chosen = MessageBoxA(nullptr, text, caption, flags);
+    // The quit message posted from the console ends the box's loop.
+    if (win32::quitRequested()) {
+        return unanswered(MessageAnswer::Quit);
+    }
+    switch (chosen) {
     case IDYES:
         return MessageAnswer::Yes;
     case IDNO:
@@ -39,10 +56,7 @@ MessageAnswer showMessageBox(const char* text, const char* caption, MessageButto
         return MessageAnswer::Ok;
     default:
         // The box could not be shown.
-        if (!question) {
-            std::fprintf(stderr, "%s: %s\n", caption, text);
-        }
-        return MessageAnswer::Failed;
+        return unanswered(MessageAnswer::Failed);
     }
 }
 

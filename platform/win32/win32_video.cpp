@@ -124,11 +124,14 @@ HICON makeIcon(const WindowIcon& icon) {
 } // namespace
 
 DisplayStatus openDisplay(std::string&) {
+    win32::watchQuitRequests();
     // The desktop is always there for a program the user started.
     return DisplayStatus::Available;
 }
 
-void closeDisplay() {}
+void closeDisplay() {
+    win32::stopWatchingQuitRequests();
+}
 
 // Nothing breaks a window's connection to the desktop on Windows, so there is
 // never a loss to report: the hook is not kept.
