@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -101,18 +102,38 @@ bool finishSession(ReplayRecorder& recorder, ReplayPlayer& player) {
 }
 } // namespace
 
-int runGame(const GameOptions& options) {
+namespace {
+// What one run of the game holds between its start and its end: the
+// recording, the replay, the session's log for the table of best scores,
+// and whether the music plays.
+struct GameRun {
+    ReplayRecorder recorder;
+    ReplayPlayer player;
+    SessionLog log;
+    ScoreKeeper scores;
+    bool music = false;
+};
+std::unique_ptr<GameRun> run;
+
+// Ends a start that went no further, with `status`.
+int endStart(int status) {
+    run.reset();
+    return status;
+}
+} // namespace
+
+int beginGame(const GameOptions& options) {
+    run = std::make_unique<GameRun>();
     // A replay is read whole before anything opens: a file that is not a
     // complete replay is refused, never played in part.
-    ReplayPlayer player;
     std::string error;
     std::optional<std::uint32_t> seed = options.seed;
     if (!options.replayPath.empty()) {
-        if (!player.load(options.replayPath, error)) {
+        if (!run->player.load(options.replayPath, error)) {
             std::fprintf(stderr, "derivar: %s\n", error.c_str());
-            return 1;
+            return endStart(1);
         }
-        seed = player.seed();
+        seed = run->player.seed();
     }
 
     std::string detail;
@@ -122,25 +143,22 @@ int runGame(const GameOptions& options) {
         std::fprintf(stderr, "derivar: no display to open the game window on: %s\n",
                      detail.c_str());
         platform::closeDisplay();
-        return 1;
+        return endStart(1);
     }
 
     // The recording file is made before any window, so that a path that
     // cannot be written is reported at once.
-    ReplayRecorder recorder;
-    if (!options.recordPath.empty() && !recorder.open(options.recordPath, error)) {
+    if (!options.recordPath.empty() && !run->recorder.open(options.recordPath, error)) {
         std::fprintf(stderr, "derivar: %s\n", error.c_str());
         platform::closeDisplay();
-        return 1;
+        return endStart(1);
     }
 
     // The table of best scores, between games on the attract screen; not
     // while a replay is watched, which enters no score.
-    SessionLog log;
-    ScoreKeeper scores;
     if (options.replayPath.empty()) {
-        scores.load(platform::dataFolder(), stderr);
-        setAttractText(scores.attractText());
+        run->scores.load(platform::dataFolder(), stderr);
+        setAttractText(run->scores.attractText());
     }
 
     shell.keyMap = options.keyMap;
@@ -148,34 +166,49 @@ int runGame(const GameOptions& options) {
     if (!fullscreen) {
         // Asked to quit before anything was made: a normal quit.
         platform::closeDisplay();
-        return 0;
+        return endStart(0);
     }
     shell.fullscreen = *fullscreen;
 
     if (!createWindow(kWindowTitle, 800, 600, 32, shell.fullscreen)) {
         platform::closeDisplay();
-        return shell.startDeclined ? 0 : 1;
+        return endStart(shell.startDeclined ? 0 : 1);
     }
-    startSession(seed, options, recorder, player, log, scores);
+    startSession(seed, options, run->recorder, run->player, run->log, run->scores);
     platform::raisePriority();
+    run->music = options.music;
     if (options.music) {
         startMusic(shell.window);
         // Should the display go away, the process ends without a way back to
-        // this loop: the audio device is released on the way out all the same.
+        // the loop: the audio device is released on the way out all the same.
         platform::setDisplayLostHook(stopMusic);
     }
+    return kGameRunning;
+}
 
-    int code = messageLoop();
-    if (!finishSession(recorder, player) && code == 0) {
+int endGame(int code) {
+    if (!run) {
+        return code;
+    }
+    if (!finishSession(run->recorder, run->player) && code == 0) {
         code = 1;
     }
 
     shutdownGame();
-    if (options.music) {
+    if (run->music) {
         platform::setDisplayLostHook(nullptr);
         stopMusic();
     }
     killWindow();
     platform::closeDisplay();
+    run.reset();
     return code;
+}
+
+int runGame(const GameOptions& options) {
+    const int started = beginGame(options);
+    if (started != kGameRunning) {
+        return started;
+    }
+    return endGame(messageLoop());
 }

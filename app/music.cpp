@@ -12,6 +12,12 @@ namespace {
 std::vector<std::uint8_t> songBytes;
 std::unique_ptr<SongModule> song;
 std::unique_ptr<TunePlayer> player;
+// The system whose device calls refill(); null when the player has a worker.
+platform::AudioSystem* pullingAudio = nullptr;
+
+void refill(void* context) {
+    static_cast<TunePlayer*>(context)->pump();
+}
 
 void reportMusicFailure(const char* text) {
     platform::showMessageBox(text, "ERROR", platform::MessageButtons::Ok,
@@ -34,12 +40,26 @@ void startMusicPlayer(platform::AudioSystem& audio, EmbeddedResource module) {
         return;
     }
     player = std::make_unique<TunePlayer>(*song, true, audio);
+    if (audio.pullsFromRing()) {
+        // No worker: the device's callback renders what it is about to play.
+        if (player->open() != 0) {
+            reportMusicFailure("Direct-X error");
+            return;
+        }
+        pullingAudio = &audio;
+        audio.bindRefill(refill, player.get());
+        return;
+    }
     if (player->start() != 0) {
         reportMusicFailure("Direct-X error");
     }
 }
 
 void stopMusicPlayer() {
+    if (pullingAudio != nullptr) {
+        pullingAudio->bindRefill(nullptr, nullptr);
+        pullingAudio = nullptr;
+    }
     if (player) {
         player->stop();
         const std::uint64_t underruns = player->underruns();

@@ -14,7 +14,8 @@ class TunePlayer;
 // bytes) and starts a stereo player on `audio`. A module that does not load
 // shows "No RV module" and no player is made; a player that does not start
 // shows "Direct-X error" and stays, silent, until stopMusicPlayer(). Either
-// way the game goes on.
+// way the game goes on. On a system whose device pulls from the ring (a
+// browser) the player has no worker: the device's callback pumps it.
 void startMusicPlayer(platform::AudioSystem& audio, EmbeddedResource module);
 // Stops and releases the player (worker joined, timer killed, device
 // released), then the song. Prints the device's underrun count on stderr

@@ -95,3 +95,12 @@ void handleEvent(const platform::Event& event);
 // question, window, priority, music, message loop, quit. Returns the process
 // exit status.
 int runGame(const GameOptions& options = {});
+
+// runGame() in two halves around the loop, for a host that runs the loop
+// itself and hands the shell its events (the browser, app/web_main.cpp).
+// beginGame() does everything before the loop and returns kGameRunning, or
+// the exit status when the game did not start; endGame() takes the quit
+// code and does everything after the loop, returning the exit status.
+inline constexpr int kGameRunning = -1;
+int beginGame(const GameOptions& options);
+int endGame(int code);

@@ -2,14 +2,39 @@
 
 #include "base/quote.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace base {
 
 namespace {
+
+// from_chars for a double, or what strtod says where the C++ library has no
+// floating-point from_chars (the browser build's). `text` holds a real's
+// digits, checked before: strtod reads them the same way.
+std::from_chars_result readReal(std::string_view text, double& value) {
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(text.data(), text.data() + text.size(), value);
+#else
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double read = std::strtod(copy.c_str(), &end);
+    std::from_chars_result result{text.data() + (end - copy.c_str()), std::errc()};
+    if (errno == ERANGE) {
+        result.ec = std::errc::result_out_of_range;
+    } else {
+        value = read;
+    }
+    return result;
+#endif
+}
 
 bool isSign(char c) {
     return c == '+' || c == '-';
@@ -257,7 +282,7 @@ Number<double> readReal(std::string_view text, double low, double high, Radix ra
         if (hasSign && low >= 0) {
             return refused<double>(signRefused(range, text));
         }
-        const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+        const auto [end, ec] = readReal(body, value);
         if (ec == std::errc::result_out_of_range) {
             if (tooLarge(body)) {
                 return refused<double>(outside(range, text));
@@ -277,12 +302,25 @@ Number<double> readReal(std::string_view text, double low, double high, Radix ra
 }
 
 std::string realText(double value) {
-    char buffer[400];
     const bool large = value > 1e15 || value < -1e15;
+#if defined(__cpp_lib_to_chars)
+    char buffer[400];
     const auto [end, ec] =
         std::to_chars(buffer, buffer + sizeof buffer, value,
                       large ? std::chars_format::general : std::chars_format::fixed);
     return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+#else
+    // The fewest digits that read back as the same value, as to_chars gives
+    // them: the closest number with that many digits is printf's.
+    char buffer[400];
+    for (int digits = large ? 1 : 0; digits <= (large ? 17 : 340); ++digits) {
+        std::snprintf(buffer, sizeof buffer, large ? "%.*g" : "%.*f", digits, value);
+        if (std::strtod(buffer, nullptr) == value) {
+            return buffer;
+        }
+    }
+    return "?";
+#endif
 }
 
 } // namespace base

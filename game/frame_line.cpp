@@ -3,6 +3,7 @@
 #include "game/game.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -13,8 +14,14 @@ char* putInt(char* p, std::int64_t value) {
 }
 
 char* putFloat(char* p, float value) {
-    // The same digits as printf's %.9g of the value widened to double.
+    // The same digits as printf's %.9g of the value widened to double. A C++
+    // library without floating-point to_chars (the browser build's) asks
+    // printf itself.
+#if defined(__cpp_lib_to_chars)
     return std::to_chars(p, p + 32, static_cast<double>(value), std::chars_format::general, 9).ptr;
+#else
+    return p + std::snprintf(p, 32, "%.9g", static_cast<double>(value));
+#endif
 }
 
 char* putText(char* p, std::string_view text) {

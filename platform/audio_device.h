@@ -91,6 +91,17 @@ class AudioSystem {
     virtual std::unique_ptr<PeriodicTimer> startTimer(int periodMs, EventHandle* event) {
         return startPeriodicTimer(periodMs, event);
     }
+    // True for a system without threads whose device calls back for its
+    // bytes (a browser's audio callback): the player runs no worker there,
+    // and the device calls the refill bound with bindRefill() just before
+    // it reads the ring, on the program's one thread.
+    virtual bool pullsFromRing() const { return false; }
+    // Binds `refill(context)`; null unbinds. Ignored where pullsFromRing()
+    // is false.
+    virtual void bindRefill(void (*refill)(void* context), void* context) {
+        (void)refill;
+        (void)context;
+    }
 };
 
 // The system's audio output, from whichever backend the build links. Only

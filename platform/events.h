@@ -57,4 +57,17 @@ void postQuit(int code);
 bool setTimer(Window* window, int id, int periodMs);
 bool killTimer(Window* window, int id);
 
+// For a host that owns the loop and calls the program back once per display
+// frame (a browser's animation frames); the backends with a blocking
+// getEvent() do not provide these.
+//
+// Takes the next event without waiting: 1 with `event` filled, 0 when the
+// quit message was taken (`event.a` holds its code), -1 when nothing is due
+// now. A timer due more than a few periods ago gives a few ticks at most
+// per display frame: the rest of the lag is skipped.
+int pollEvent(Event& event);
+// Calls `frame` on every display frame from now on, until it returns false
+// (none while the page is hidden). Returns at once.
+void runFrames(bool (*frame)());
+
 } // namespace platform

@@ -11,39 +11,46 @@ namespace {
 constexpr float kSideShade = 0.8f;
 constexpr float kFrontShade = 0.9f;
 
+// One corner in colour (r, g, b). Every vertex of a primitive carries its
+// colour: the browser's GL emulation lays its vertices out by what the first
+// one was given, so a colour set for some vertices only would garble them.
+void colouredVertex(float r, float g, float b, float x, float y, float z) {
+    glColor3f(r, g, b);
+    glVertex3f(x, y, z);
+}
+
 } // namespace
 
 void drawShadedBox(float x0, float y0, float x1, float y1, float z0, float z1, float r, float g,
                    float b) {
-    glColor3f(r, g, b);
-    glVertex3f(x0, y0, z0);
-    glVertex3f(x0, y0, z1);
-    glVertex3f(x1, y0, z1);
-    glVertex3f(x1, y0, z0);
-    glVertex3f(x0, y1, z0);
-    glVertex3f(x0, y1, z1);
-    glVertex3f(x1, y1, z1);
-    glVertex3f(x1, y1, z0);
+    colouredVertex(r, g, b, x0, y0, z0);
+    colouredVertex(r, g, b, x0, y0, z1);
+    colouredVertex(r, g, b, x1, y0, z1);
+    colouredVertex(r, g, b, x1, y0, z0);
+    colouredVertex(r, g, b, x0, y1, z0);
+    colouredVertex(r, g, b, x0, y1, z1);
+    colouredVertex(r, g, b, x1, y1, z1);
+    colouredVertex(r, g, b, x1, y1, z0);
 
-    glColor3f(kSideShade * r, kSideShade * g, kSideShade * b);
-    glVertex3f(x0, y0, z0);
-    glVertex3f(x0, y0, z1);
-    glVertex3f(x0, y1, z1);
-    glVertex3f(x0, y1, z0);
-    glVertex3f(x1, y0, z0);
-    glVertex3f(x1, y0, z1);
-    glVertex3f(x1, y1, z1);
-    glVertex3f(x1, y1, z0);
+    const float sr = kSideShade * r, sg = kSideShade * g, sb = kSideShade * b;
+    colouredVertex(sr, sg, sb, x0, y0, z0);
+    colouredVertex(sr, sg, sb, x0, y0, z1);
+    colouredVertex(sr, sg, sb, x0, y1, z1);
+    colouredVertex(sr, sg, sb, x0, y1, z0);
+    colouredVertex(sr, sg, sb, x1, y0, z0);
+    colouredVertex(sr, sg, sb, x1, y0, z1);
+    colouredVertex(sr, sg, sb, x1, y1, z1);
+    colouredVertex(sr, sg, sb, x1, y1, z0);
 
-    glColor3f(kFrontShade * r, kFrontShade * g, kFrontShade * b);
-    glVertex3f(x0, y0, z0);
-    glVertex3f(x1, y0, z0);
-    glVertex3f(x1, y1, z0);
-    glVertex3f(x0, y1, z0);
-    glVertex3f(x0, y0, z1);
-    glVertex3f(x1, y0, z1);
-    glVertex3f(x1, y1, z1);
-    glVertex3f(x0, y1, z1);
+    const float fr = kFrontShade * r, fg = kFrontShade * g, fb = kFrontShade * b;
+    colouredVertex(fr, fg, fb, x0, y0, z0);
+    colouredVertex(fr, fg, fb, x1, y0, z0);
+    colouredVertex(fr, fg, fb, x1, y1, z0);
+    colouredVertex(fr, fg, fb, x0, y1, z0);
+    colouredVertex(fr, fg, fb, x0, y0, z1);
+    colouredVertex(fr, fg, fb, x1, y0, z1);
+    colouredVertex(fr, fg, fb, x1, y1, z1);
+    colouredVertex(fr, fg, fb, x0, y1, z1);
 }
 
 void GlFrameDrawer::drawWell() {

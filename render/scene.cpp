@@ -78,7 +78,9 @@ bool uploadBitmapTexture(const std::uint8_t* data, std::size_t size, std::uint32
     const TexturePixels texture = convertBitmap(*bitmap);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA,
+    // The unsized internal format: 8 bits a channel on desktop GL as the
+    // sized one, and the only one WebGL 1 takes.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.width, texture.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, texture.rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -117,7 +119,11 @@ void resizeScene(int width, int height) {
 }
 
 void setCamera() {
-    gluLookAt(0.0, 0.0, 15.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    // Looking down -z with +y up needs no turn: the view is the world moved
+    // 15 away, the very matrix a look-at from (0, 0, 15) builds. Said as a
+    // translation it reads the same on every GL, the browser's emulation
+    // (whose look-at is unusable) included.
+    glTranslatef(0.0f, 0.0f, -15.0f);
 }
 
 void beginFrame() {

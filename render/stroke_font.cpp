@@ -125,7 +125,6 @@ float StrokeFont::drawGlyph(char ch, float x, float y, float sx, float sy) {
     for (; !endsList(segment); segment += 4) {
         width = std::max(width, segment[0]);
         width = std::max(width, segment[2]);
-        glNormal3f(0.0f, 0.0f, 1.0f);
         glVertex3f(x + sx * segment[0], y + sy * (4.0f - segment[1]), 0.0f);
         glVertex3f(x + sx * segment[2], y + sy * (4.0f - segment[3]), 0.0f);
     }

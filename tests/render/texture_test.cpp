@@ -50,7 +50,11 @@ TEST_F(TextureTest, UploadsTheConvertedBitmapIntoASquareWithLinearFilters) {
     EXPECT_EQ(static_cast<GLuint>(bound), name);
     EXPECT_EQ(level0(GL_TEXTURE_WIDTH), 3);
     EXPECT_EQ(level0(GL_TEXTURE_HEIGHT), 3);
-    EXPECT_EQ(level0(GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8);
+    // Stored as eight bits a channel, whatever the driver calls the format.
+    for (GLenum size : {GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE, GL_TEXTURE_BLUE_SIZE,
+                        GL_TEXTURE_ALPHA_SIZE}) {
+        EXPECT_EQ(level0(size), 8) << size;
+    }
     EXPECT_EQ(parameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
     EXPECT_EQ(parameter(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
     EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), GL_REPEAT);

@@ -25,6 +25,7 @@ declare -A allowed=(
   [platform/fake]="platform base"
   [platform/sdl]="platform base assets"
   [platform/win32]="platform base assets"
+  [platform/web]="platform base"
   [player]="music platform base"
   [render]="game assets base"
   [app]="player render game music platform assets base"
@@ -75,6 +76,15 @@ while read -r file; do
   esac
 done < <(grep -rl --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]SDL' . |
   sed 's|^\./||' | grep -v '^build/' || true)
+
+# Emscripten's headers likewise stay in the browser's backend.
+while read -r file; do
+  case "$file" in
+    platform/web/*) ;;
+    *) echo "imports: $file includes Emscripten, which only platform/web/ may" >&2; status=1 ;;
+  esac
+done < <(grep -rl --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]emscripten' . |
+  sed 's|^\./||' | grep -v -e '^build/' -e '^tests/e2e/web/node_modules/' || true)
 
 # The folder graph, one line per folder, and tsort's verdict on circles.
 awk '{ print $1, $2 }' "$edges" | sort -u | awk '

@@ -1,0 +1,18 @@
+// What a game that runs inside a web page tells the page around it. Only
+// the browser backend provides these; the shell's browser entry
+// (app/web_main.cpp) calls them on the main thread.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Offers the file at `path`, in the program's own file system, as a
+// download named `name`, under the label `label`. A later offer with the
+// same name replaces the earlier one.
+void offerDownload(const std::string& path, const std::string& name, const std::string& label);
+
+// The session is over: the page shows `text` in place of the game.
+void showSessionEnded(const std::string& text);
+
+} // namespace platform
