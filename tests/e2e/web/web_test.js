@@ -1,0 +1,322 @@
+'use strict';
+// The browser version of the game, played in headless Chromium through the
+// DevTools protocol (puppeteer-core, pointed at Debian's chromium: it never
+// downloads a browser). One check per run:
+//
+//   node web_test.js CHECK
+//
+// with BASE_URL (where build/web-dist is served, on 127.0.0.1), WORK (a
+// private folder; what the page downloads goes there, and the check serves
+// files it puts under WORK/served/ at BASE_URL/served/), SIM and SONG_TOOL
+// (derivar-sim and derivar-song of the Linux build) and REFERENCE (the Linux
+// build's attract picture, 800x600 PNG) in the environment. Exits 0 when the
+// check holds, 1 naming what did not.
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const env = (name) => {
+  const value = process.env[name];
+  if (!value) {
+    throw new Error(name + ' is not set');
+  }
+  return value;
+};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function fail(text) {
+  console.error('FAIL: ' + text);
+  process.exitCode = 1;
+}
+function check(condition, text) {
+  if (!condition) {
+    fail(text);
+  }
+  return condition;
+}
+
+async function openPage(query, beforeLoad) {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/lib/chromium/chromium',
+    headless: true,
+    args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--no-sandbox', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required',
+           '--window-size=1000,900'],
+  });
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => fail('the page threw: ' + error.message));
+  await page.setViewport({width: 1000, height: 900});
+  if (beforeLoad) {
+    await page.evaluateOnNewDocument(beforeLoad);
+  }
+  await page.goto(env('BASE_URL') + '/index.html' + query);
+  return {browser, page};
+}
+
+// The state line the game would print for the frame it is on.
+const stateLine = (page) =>
+  page.evaluate(() => Module.UTF8ToString(Module._derivar_state_line()));
+const frameOf = async (page) => JSON.parse(await stateLine(page)).frame;
+const messages = (page) => page.evaluate(() => document.getElementById('messages').innerText);
+
+async function waitFor(page, what, seconds, test) {
+  for (let waited = 0; waited < seconds * 1000; waited += 100) {
+    if (await page.evaluate(test)) {
+      return true;
+    }
+    await sleep(100);
+  }
+  fail('waited ' + seconds + ' s for ' + what);
+  return false;
+}
+
+const gameRunning = (page) =>
+  waitFor(page, 'the game to draw', 20, () => typeof Module !== 'undefined' && Module.calledRun &&
+                                              Module._derivar_state_line &&
+                                              document.getElementById('question').hidden);
+
+// The canvas as an 800x600 PNG file.
+async function canvasPicture(page, file) {
+  const canvas = await page.$('#canvas');
+  await canvas.screenshot({path: file});
+}
+
+// "R G B" of one pixel of a PNG, through ImageMagick.
+function rgb(file, x, y) {
+  return execFileSync('convert', [file, '-format',
+    `%[fx:int(255*p{${x},${y}}.r+0.5)] %[fx:int(255*p{${x},${y}}.g+0.5)] %[fx:int(255*p{${x},${y}}.b+0.5)]`,
+    'info:']).toString().trim().split(' ').map(Number);
+}
+
+// Pixels of `geometry` whose colours differ by more than 10%.
+function differingPixels(a, b, geometry) {
+  const out = execFileSync('sh', ['-c',
+    `convert "${a}" -crop ${geometry} +repage "$WORK/a.png" && ` +
+    `convert "${b}" -crop ${geometry} +repage "$WORK/b.png" && ` +
+    `compare -metric AE -fuzz 10% "$WORK/a.png" "$WORK/b.png" null: 2>&1 || true`]).toString();
+  return Number(out.trim());
+}
+
+async function downloadedReplay(page, name) {
+  return page.evaluate((name) => {
+    const link = document.querySelector('#downloads a[download="' + name + '"]');
+    return link ? new TextDecoder().decode(Module.FS.readFile(link.dataset.path)) : null;
+  }, name);
+}
+
+async function pressFor(page, key, ms) {
+  await page.keyboard.down(key);
+  await sleep(ms);
+  await page.keyboard.up(key);
+}
+
+// Quits with F12 and waits for the page to say the session ended.
+async function quit(page) {
+  await page.keyboard.press('F12');
+  await waitFor(page, 'the page to say the game ended', 10, () => window.derivarEnded === true);
+}
+
+const checks = {
+  // The start question in the page, with the desktop's words; Return says
+  // yes (the canvas goes full screen), Escape says no; either starts the game.
+  async question() {
+    for (const [key, fullscreen] of [['Escape', false], ['Enter', true]]) {
+      const {browser, page} = await openPage('?no-music&seed=3');
+      await waitFor(page, 'the start question', 20,
+                    () => !document.getElementById('question').hidden);
+      const text = await page.evaluate(() => document.getElementById('question').innerText);
+      check(text.includes('Start FullScreen?') &&
+            text.includes('Would You Like To Run In Fullscreen Mode?'),
+            'the question reads: ' + JSON.stringify(text));
+      check(!(await page.evaluate(() => Module.calledRun && window.derivarArgs)),
+            'the game started before the question was answered');
+      await page.keyboard.press(key);
+      await gameRunning(page);
+      const args = await page.evaluate(() => window.derivarArgs);
+      check(args.includes(fullscreen ? '--fullscreen' : '--windowed'),
+            key + ' started the game with ' + JSON.stringify(args));
+      const isFull = await page.evaluate(() => document.fullscreenElement === Module.canvas);
+      check(isFull === fullscreen, key + ': canvas full screen is ' + isFull);
+      const first = await frameOf(page);
+      await sleep(500);
+      check((await frameOf(page)) > first, key + ': the game does not step');
+      await browser.close();
+    }
+  },
+
+  // The attract screen against the Linux build's picture, at the parts that
+  // do not move (the title bounces, the coin line blinks). WebGL draws lines
+  // one pixel wide where the desktop draws them three wide, and its depth
+  // and rasterisation round differently, so regions allow more pixels off.
+  async picture() {
+    const {browser, page} = await openPage('?windowed&no-music&seed=1');
+    await gameRunning(page);
+    await sleep(1000);
+    const shot = path.join(env('WORK'), 'web.png');
+    await canvasPicture(page, shot);
+    if (process.env.E2E_KEEP) {
+      fs.copyFileSync(shot, path.join(process.env.E2E_KEEP, 'web-attract.png'));
+    }
+    await browser.close();
+    const reference = env('REFERENCE');
+    const probes = [['well-inside-low', 320, 480], ['well-inside-right', 520, 250],
+                    ['left-wall-front', 50, 300], ['left-wall-side', 80, 300],
+                    ['right-wall-front', 575, 300], ['bottom-wall', 300, 575],
+                    ['margin-left', 10, 300], ['score-panel-below', 700, 560]];
+    for (const [name, x, y] of probes) {
+      const a = rgb(shot, x, y), b = rgb(reference, x, y);
+      const worst = Math.max(...a.map((v, i) => Math.abs(v - b[i])));
+      check(worst <= 8, `${name} (${x},${y}): ${a} in the page, ${b} on Linux`);
+    }
+    // Measured here, pixels more than 10% off: the credits 0 of 35200 (the
+    // same texture through the same filter), the stroke-font score 542 of
+    // 12000 and the key help 121 of 26000 (its lines one pixel wide instead
+    // of two). The bounds leave room for rounding on another machine.
+    for (const [name, geometry, most] of [['credit-lines', '440x80+100+280', 100],
+                                          ['score', '200x60+600+160', 800],
+                                          ['key-help', '200x130+600+330', 300]]) {
+      const off = differingPixels(shot, reference, geometry);
+      console.log(`${name}: ${off} pixels differ`);
+      check(off <= most, `${name}: ${off} pixels differ, more than ${most}`);
+    }
+  },
+
+  // Keys through the protocol start a game and move the piece; the state at
+  // quit equals derivar-sim's for the same seed and the keys as recorded,
+  // and the recording the page offers verifies.
+  async play() {
+    const {browser, page} = await openPage('?windowed&no-music&seed=7');
+    await gameRunning(page);
+    await page.keyboard.press('F1');
+    await waitFor(page, 'a game in play', 5,
+                  () => JSON.parse(Module.UTF8ToString(Module._derivar_state_line())).playing);
+    const before = JSON.parse(await stateLine(page)).column;
+    await pressFor(page, 'ArrowLeft', 60);
+    await pressFor(page, 'ArrowLeft', 60);
+    await sleep(200);
+    const after = JSON.parse(await stateLine(page)).column;
+    check(after < before, `Left moved the piece from column ${before} to ${after}`);
+    await pressFor(page, 'ArrowUp', 60);
+    await pressFor(page, 'ArrowDown', 700);
+    await sleep(300);
+    await quit(page);
+    const line = await stateLine(page);
+    const replay = await downloadedReplay(page, 'derivar-session.replay');
+    await browser.close();
+    if (!check(replay !== null, 'no session replay offered at quit')) {
+      return;
+    }
+    const file = path.join(env('WORK'), 'session.replay');
+    fs.writeFileSync(file, replay);
+    const state = JSON.parse(line);
+    const sim = execFileSync(env('SIM'), ['--seed', '7', '--frames', String(state.frame),
+                                          '--keys', file]).toString().trim().split('\n');
+    check(sim[sim.length - 1] === line.trim(),
+          'the page ended in\n' + line + 'derivar-sim says\n' + sim[sim.length - 1]);
+    try {
+      execFileSync(env('SIM'), ['--replay', file, '--verify'], {stdio: 'pipe'});
+    } catch (error) {
+      fail('derivar-sim --verify refused the page\'s replay: ' + error.stderr);
+    }
+  },
+
+  // The bytes the page's audio callback consumed are the song as derivar-song
+  // renders it, byte for byte, for 10 seconds and more.
+  async audio() {
+    // Every byte the audio callback hands the page's audio, from the first.
+    const {browser, page} = await openPage('?windowed&seed=1', () => {
+      window.tapped = [];
+      window.tappedBytes = 0;
+      window.derivarAudioTap = (bytes) => {
+        window.tapped.push(Array.from(bytes));
+        window.tappedBytes += bytes.length;
+      };
+    });
+    await gameRunning(page);
+    const seconds = 10;
+    const bytes = seconds * 44100 * 2;
+    await waitFor(page, seconds + ' s of sound', 60, `window.tappedBytes >= ${bytes}`);
+    const played = Buffer.from(await page.evaluate(() => window.tapped.flat()));
+    await browser.close();
+    const file = path.join(env('WORK'), 'song.raw');
+    execFileSync(env('SONG_TOOL'), ['render', '--seconds', String(seconds + 2), '-o', file]);
+    const rendered = fs.readFileSync(file);
+    check(played.length >= bytes, `only ${played.length} bytes played`);
+    const n = Math.min(played.length, rendered.length);
+    let first = -1;
+    for (let i = 0; i < n; ++i) {
+      if (played[i] !== rendered[i]) {
+        first = i;
+        break;
+      }
+    }
+    console.log(`compared ${n} bytes (${(n / 88200).toFixed(2)} s)`);
+    check(first < 0, `the page played byte ${first} differently from derivar-song render`);
+  },
+
+  // A replay downloaded after a game ends verifies, and ?replay= plays one
+  // back to its recorded end.
+  async replay() {
+    let {browser, page} = await openPage('?windowed&no-music&seed=11');
+    await gameRunning(page);
+    await page.keyboard.press('F1');
+    // Hold Down: pieces drop fast until the well is full and the game ends.
+    await page.keyboard.down('ArrowDown');
+    await waitFor(page, 'the game to end and its replay offered', 90,
+                  () => document.querySelector('#downloads a[download="derivar-game-1.replay"]'));
+    await page.keyboard.up('ArrowDown');
+    const replay = await downloadedReplay(page, 'derivar-game-1.replay');
+    await browser.close();
+    if (!check(replay !== null, 'no replay offered after the game ended')) {
+      return;
+    }
+    const served = path.join(env('WORK'), 'served');
+    fs.mkdirSync(served, {recursive: true});
+    const file = path.join(served, 'game.replay');
+    fs.writeFileSync(file, replay);
+    let verdict = '';
+    try {
+      verdict = execFileSync(env('SIM'), ['--replay', file, '--verify'], {stdio: 'pipe'})
+                    .toString();
+    } catch (error) {
+      fail('derivar-sim --verify refused the downloaded replay: ' + error.stderr);
+    }
+    console.log('derivar-sim: ' + verdict.trim().split('\n').pop());
+    ({browser, page} = await openPage('?windowed&no-music&replay=served/game.replay'));
+    await waitFor(page, 'the replay to play to its end', 120, () => window.derivarEnded === true);
+    const said = await messages(page);
+    await browser.close();
+    check(/replay ended at frame \d+, score \d+, as recorded/.test(said),
+          'the page said: ' + said);
+  },
+
+  // Bad URL options are named on the page, and the game starts all the same.
+  async options() {
+    const {browser, page} = await openPage('?windowed&no-music&seed=abc&bogus&replay=none.replay');
+    await gameRunning(page);
+    const said = await messages(page);
+    check(said.includes("--seed must be a number, not 'abc'"), 'seed not named: ' + said);
+    check(said.includes("unknown option '--bogus'"), 'bogus not named: ' + said);
+    check(said.includes("replay: cannot fetch 'none.replay'"), 'replay not named: ' + said);
+    const first = await frameOf(page);
+    await sleep(500);
+    check((await frameOf(page)) > first, 'the game does not step');
+    await browser.close();
+  },
+};
+
+(async () => {
+  const name = process.argv[2];
+  if (!checks[name]) {
+    console.error('usage: node web_test.js ' + Object.keys(checks).join('|'));
+    process.exit(2);
+  }
+  try {
+    await checks[name]();
+  } catch (error) {
+    fail(error.stack || String(error));
+  }
+  console.log(process.exitCode ? name + ': failed' : name + ': passed');
+  process.exit(process.exitCode || 0);
+})();
