@@ -15,6 +15,7 @@
 #include "platform/events.h"
 #include "platform/host_page.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,6 +76,9 @@ GameOptions pageOptions(int argc, char** argv) {
 
 GameOptions options;
 bool wasPlaying = false;
+// Main-thread time spent in frame(), and the game frames stepped there: for
+// the benchmark (derivar_frame_time()).
+double frameMs = 0;
 int gamesEnded = 0;
 
 // The recording up to now with the end line a quit now would write: a
@@ -111,6 +115,15 @@ void quit(int code) {
 // One animation frame: every event waiting, then a look at whether a game
 // ended in it. False once the session is over.
 bool frame() {
+    const auto began = std::chrono::steady_clock::now();
+    struct Timed {
+        std::chrono::steady_clock::time_point began;
+        ~Timed() {
+            frameMs +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                    .count();
+        }
+    } timed{began};
     platform::Event event;
     for (;;) {
         const int got = platform::pollEvent(event);
@@ -139,6 +152,14 @@ extern "C" __attribute__((used, visibility("default"))) const char* derivar_stat
     static char line[kMaxFrameLine];
     formatFrameLine(shell.session.frames(), line);
     return line;
+}
+
+// For the benchmark: main-thread milliseconds spent handling the page's
+// animation frames since the start (game steps, drawing, keys), and the
+// game frames stepped meanwhile in `frames`.
+extern "C" __attribute__((used, visibility("default"))) double derivar_frame_time(double* frames) {
+    *frames = static_cast<double>(shell.session.frames());
+    return frameMs;
 }
 
 int main(int argc, char** argv) {

@@ -1,0 +1,54 @@
+'use strict';
+// Main-thread time per game frame (step and draw) of the browser build in
+// headless Chromium, over the attract screen with an empty well and again
+// once a game has filled the well, and the page's memory over the run. Not
+// a test: prints figures.
+//
+//   BASE_URL=http://127.0.0.1:PORT node bench.js [SECONDS]
+const puppeteer = require('puppeteer-core');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const seconds = Number(process.argv[2] || 10);
+
+(async () => {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/lib/chromium/chromium',
+    headless: true,
+    args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--no-sandbox', '--disable-dev-shm-usage', '--enable-precise-memory-info'],
+  });
+  const page = await browser.newPage();
+  await page.setViewport({width: 1000, height: 900});
+  await page.goto(process.env.BASE_URL + '/index.html?windowed&no-music&seed=1');
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
+                                   window.derivarArgs, {timeout: 30000});
+  const sample = () => page.evaluate(() => {
+    const at = Module._malloc(8);
+    const ms = Module._derivar_frame_time(at);
+    const frames = Module.HEAPF64[at >> 3];
+    Module._free(at);
+    const state = JSON.parse(Module.UTF8ToString(Module._derivar_state_line()));
+    return {ms, frames, cells: state.board.replace(/0/g, '').length,
+            heap: Module.HEAP8.length, js: performance.memory.usedJSHeapSize};
+  });
+  const measure = async (what) => {
+    const a = await sample();
+    await sleep(seconds * 1000);
+    const b = await sample();
+    const steps = b.frames - a.frames;
+    console.log(`${what}: ${b.cells} cells, ${steps} frames in ${seconds} s ` +
+                `(${(steps / seconds).toFixed(1)}/s), ${((b.ms - a.ms) / steps).toFixed(2)} ms ` +
+                `per frame on the main thread; wasm heap ${b.heap} bytes, JS heap ${b.js} bytes`);
+  };
+  await sleep(1000);
+  await measure('empty well');
+  await page.keyboard.press('F1');
+  await page.keyboard.down('ArrowDown');
+  // The page offers the game's replay as soon as it ends.
+  await page.waitForFunction(
+      () => document.querySelector('#downloads a[download="derivar-game-1.replay"]'),
+      {timeout: 120000, polling: 100});
+  await page.keyboard.up('ArrowDown');
+  await measure('after a game (well as it ended)');
+  await browser.close();
+})();
