@@ -149,8 +149,9 @@ bool frame() {
 // For the page's tests: the game's state now as the trace line derivar-sim
 // prints for the same frame.
 extern "C" __attribute__((used, visibility("default"))) const char* derivar_state_line() {
-    static char line[kMaxFrameLine];
-    formatFrameLine(shell.session.frames(), line);
+    // The line and its end: the writer does not end it with a zero byte.
+    static char line[kMaxFrameLine + 1];
+    line[formatFrameLine(shell.session.frames(), line)] = '\0';
     return line;
 }
 

@@ -71,10 +71,11 @@ async function waitFor(page, what, seconds, test) {
   return false;
 }
 
+// The page sets derivarArgs, the game's command line, just before it calls
+// main(), which returns once the game runs; the page's script runs nothing
+// in between.
 const gameRunning = (page) =>
-  waitFor(page, 'the game to draw', 20, () => typeof Module !== 'undefined' && Module.calledRun &&
-                                              Module._derivar_state_line &&
-                                              document.getElementById('question').hidden);
+  waitFor(page, 'the game to start', 20, () => window.derivarArgs !== undefined);
 
 // The canvas as an 800x600 PNG file.
 async function canvasPicture(page, file) {
