@@ -184,8 +184,10 @@ void onFrameTick() {
     if (shell.paused) {
         // Not a game frame: the game, the recording and the replay stand
         // still, and the last frame is shown again with the notice.
-        drawFrame(shell.session.picture(), true);
-        platform::swapBuffers(shell.window);
+        if (shell.drawEachFrame) {
+            drawFrame(shell.session.picture(), true);
+            platform::swapBuffers(shell.window);
+        }
         return;
     }
     if (replaying() && !shell.replay->beforeFrame()) {
@@ -200,8 +202,10 @@ void onFrameTick() {
         (void)shell.scores->gameEnded(shell.log->replayToNow(), todaysDate(), stderr);
         setAttractText(shell.scores->attractText());
     }
-    drawFrame(shell.session.picture(), false);
-    platform::swapBuffers(shell.window);
+    if (shell.drawEachFrame) {
+        drawFrame(shell.session.picture(), false);
+        platform::swapBuffers(shell.window);
+    }
     if (shell.recorder != nullptr) {
         shell.recorder->frameDrawn();
     }

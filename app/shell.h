@@ -51,6 +51,10 @@ struct ShellState {
     // notice. Set by P, Pause or losing the keyboard focus while a game is
     // in play; cleared by P or Pause.
     bool paused = false;
+    // The frame timer draws every frame it steps. A host that steps several
+    // frames per display frame and shows only the last (the browser) clears
+    // it and draws once per display frame itself.
+    bool drawEachFrame = true;
     // Keys held down now; those pressed since the last game frame; and those
     // of them released again before any frame saw them down, whose release
     // waits for the frame after, so that a quick tap is never lost.

@@ -14,6 +14,7 @@
 #include "game/replay_format.h"
 #include "platform/events.h"
 #include "platform/host_page.h"
+#include "render/scene.h"
 
 #include <chrono>
 #include <cstdio>
@@ -115,6 +116,7 @@ void quit(int code) {
 // One animation frame: every event waiting, then a look at whether a game
 // ended in it. False once the session is over.
 bool frame() {
+    const std::uint64_t framesBefore = shell.session.frames();
     const auto began = std::chrono::steady_clock::now();
     struct Timed {
         std::chrono::steady_clock::time_point began;
@@ -135,6 +137,11 @@ bool frame() {
             return false;
         }
         handleEvent(event);
+    }
+    // Only the display frame's last picture is ever seen: it is drawn once,
+    // however many game frames the timer stepped in this one.
+    if (shell.session.frames() != framesBefore || shell.paused) {
+        drawFrame(shell.session.picture(), shell.paused);
     }
     const bool playing = shell.session.state().playing;
     if (wasPlaying && !playing && shell.replay == nullptr) {
@@ -167,6 +174,7 @@ int main(int argc, char** argv) {
     options = pageOptions(argc, argv);
     // The settings kept in the page's storage fill in what the URL left open.
     applySettings(loadSettings(stderr), options);
+    shell.drawEachFrame = false;
     const int started = beginGame(options);
     if (started != kGameRunning) {
         platform::showSessionEnded("The game could not start (see above).");
