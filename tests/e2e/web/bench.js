@@ -5,18 +5,15 @@
 // a test: prints figures.
 //
 //   BASE_URL=http://127.0.0.1:PORT node bench.js [SECONDS]
-const puppeteer = require('puppeteer-core');
+const {launch} = require('./devtools');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const seconds = Number(process.argv[2] || 10);
 
 (async () => {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/lib/chromium/chromium',
-    headless: true,
-    args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-           '--no-sandbox', '--disable-dev-shm-usage', '--enable-precise-memory-info'],
-  });
+  const browser = await launch(['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                                 '--no-sandbox', '--disable-dev-shm-usage',
+                                 '--enable-precise-memory-info']);
   const page = await browser.newPage();
   await page.setViewport({width: 1000, height: 900});
   await page.goto(process.env.BASE_URL + '/index.html?windowed&no-music&seed=1');
@@ -47,7 +44,7 @@ const seconds = Number(process.argv[2] || 10);
   // The page offers the game's replay as soon as it ends.
   await page.waitForFunction(
       () => document.querySelector('#downloads a[download="derivar-game-1.replay"]'),
-      {timeout: 120000, polling: 100});
+      {timeout: 120000});
   await page.keyboard.up('ArrowDown');
   await measure('after a game (well as it ended)');
   await browser.close();

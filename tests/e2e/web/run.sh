@@ -17,7 +17,7 @@ export SIM=${SIM:-$root/build/release/tools/sim/derivar-sim}
 export SONG_TOOL=${SONG_TOOL:-$root/build/release/tools/song/derivar-song}
 export REFERENCE=${REFERENCE:-$root/docs/attract-screen.png}
 [ -f "$DIST/index.html" ] || { echo "no browser build in $DIST (scripts/build-web)"; exit 77; }
-[ -d "$here/node_modules/puppeteer-core" ] || { echo "no puppeteer-core: npm ci in $here"; exit 77; }
+command -v node >/dev/null || { echo "no node to drive the browser"; exit 77; }
 
 WORK=$(mktemp -d)
 export WORK

@@ -1,7 +1,7 @@
 'use strict';
 // The browser version of the game, played in headless Chromium through the
-// DevTools protocol (puppeteer-core, pointed at Debian's chromium: it never
-// downloads a browser). One check per run:
+// DevTools protocol (devtools.js, a client of our own that starts Debian's
+// chromium). One check per run:
 //
 //   node web_test.js CHECK
 //
@@ -14,7 +14,7 @@
 const {execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const {launch} = require('./devtools');
 
 const env = (name) => {
   const value = process.env[name];
@@ -37,13 +37,10 @@ function check(condition, text) {
 }
 
 async function openPage(query, beforeLoad) {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/lib/chromium/chromium',
-    headless: true,
-    args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-           '--no-sandbox', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required',
-           '--window-size=1000,900'],
-  });
+  const browser = await launch(['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                                 '--no-sandbox', '--disable-dev-shm-usage',
+                                 '--autoplay-policy=no-user-gesture-required',
+                                 '--window-size=1000,900']);
   const page = await browser.newPage();
   page.on('pageerror', (error) => fail('the page threw: ' + error.message));
   await page.setViewport({width: 1000, height: 900});
@@ -79,8 +76,7 @@ const gameRunning = (page) =>
 
 // The canvas as an 800x600 PNG file.
 async function canvasPicture(page, file) {
-  const canvas = await page.$('#canvas');
-  await canvas.screenshot({path: file});
+  await page.screenshot('#canvas', file);
 }
 
 // "R G B" of one pixel of a PNG, through ImageMagick.
