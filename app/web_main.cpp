@@ -4,7 +4,11 @@
 // still starts, then starts the shell and gives the browser the loop: one
 // call per animation frame handles the events waiting, the frame timer's
 // ticks among them. Every session is recorded; the recording is offered as
-// a download after every game that ends and at quit.
+// a download after every game that ends and at quit. The user's folders
+// (the score table with its replays, the settings) live in the page's
+// memory: the page fills them from its local storage before main() and
+// keeps them there again after the game may have written to them (at the
+// start, after every game that ends, at quit).
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
@@ -15,6 +19,8 @@
 #include "platform/events.h"
 #include "platform/host_page.h"
 #include "render/scene.h"
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -106,6 +112,7 @@ void offerGameSoFar() {
 
 void quit(int code) {
     const int status = endGame(code);
+    platform::keepUserFiles();
     if (!options.recordPath.empty()) {
         platform::offerDownload(options.recordPath, "derivar-session.replay", "The whole session");
     }
@@ -145,6 +152,7 @@ bool frame() {
     }
     const bool playing = shell.session.state().playing;
     if (wasPlaying && !playing && shell.replay == nullptr) {
+        platform::keepUserFiles();
         offerGameSoFar();
     }
     wasPlaying = playing;
@@ -162,6 +170,27 @@ extern "C" __attribute__((used, visibility("default"))) const char* derivar_stat
     return line;
 }
 
+// For the page, before main(): how the settings kept settle the start
+// question: 0 they leave it to be asked, 1 windowed, 2 full screen. What
+// is wrong in them is named once, by main().
+extern "C" __attribute__((used, visibility("default"))) int derivar_start_setting() {
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    GameOptions settled;
+    applySettings(loadSettings(quiet != nullptr ? quiet : stderr), settled);
+    if (quiet != nullptr) {
+        std::fclose(quiet);
+    }
+    switch (settled.start) {
+    case StartMode::Ask:
+        return 0;
+    case StartMode::Windowed:
+        return 1;
+    case StartMode::Fullscreen:
+        return 2;
+    }
+    return 0;
+}
+
 // For the benchmark: main-thread milliseconds spent handling the page's
 // animation frames since the start (game steps, drawing, keys), and the
 // game frames stepped meanwhile in `frames`.
@@ -171,11 +200,23 @@ extern "C" __attribute__((used, visibility("default"))) double derivar_frame_tim
 }
 
 int main(int argc, char** argv) {
+    // The page's runtime starts with a umask that clears every permission
+    // bit, so a file written whole through a temporary one (the score
+    // table, the settings) would end up unreadable, to the game and to the
+    // page that keeps it. Files get the modes a usual shell would give.
+    ::umask(022);
     options = pageOptions(argc, argv);
     // The settings kept in the page's storage fill in what the URL left open.
     applySettings(loadSettings(stderr), options);
+    // ?save-settings writes the settings file as the command line's option
+    // does; the page has no other command to run, so the game starts after.
+    if (options.saveSettings) {
+        (void)saveSettings(options, stdout, stderr);
+    }
     shell.drawEachFrame = false;
     const int started = beginGame(options);
+    // Loading the score table may have moved a bad one aside.
+    platform::keepUserFiles();
     if (started != kGameRunning) {
         platform::showSessionEnded("The game could not start (see above).");
         return started;

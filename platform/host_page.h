@@ -15,4 +15,9 @@ void offerDownload(const std::string& path, const std::string& name, const std::
 // The session is over: the page shows `text` in place of the game.
 void showSessionEnded(const std::string& text);
 
+// Copies the user's settings and data folders (platform/user_folders.h), as
+// they are now, to the page's local storage, which fills them again before
+// the next page's game starts. Called after the game may have written there.
+void keepUserFiles();
+
 } // namespace platform

@@ -4,7 +4,8 @@
 #include <emscripten/emscripten.h>
 
 // The page's side of these calls is its script (app/web/index.html):
-// Module.showMessage, Module.offerDownload and Module.sessionEnded.
+// Module.showMessage, Module.offerDownload, Module.sessionEnded and
+// Module.keepUserFiles.
 namespace platform {
 
 // A page cannot wait for an answer in the middle of a frame: a note is shown
@@ -26,6 +27,10 @@ void offerDownload(const std::string& path, const std::string& name, const std::
 
 void showSessionEnded(const std::string& text) {
     EM_ASM({ Module.sessionEnded(UTF8ToString($0)); }, text.c_str());
+}
+
+void keepUserFiles() {
+    EM_ASM({ Module.keepUserFiles(); });
 }
 
 } // namespace platform

@@ -36,7 +36,7 @@ function check(condition, text) {
   return condition;
 }
 
-async function openPage(query, beforeLoad) {
+async function openPage(query, beforeLoad, ...beforeLoadArgs) {
   const browser = await launch(['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
                                  '--no-sandbox', '--disable-dev-shm-usage',
                                  '--autoplay-policy=no-user-gesture-required',
@@ -45,7 +45,7 @@ async function openPage(query, beforeLoad) {
   page.on('pageerror', (error) => fail('the page threw: ' + error.message));
   await page.setViewport({width: 1000, height: 900});
   if (beforeLoad) {
-    await page.evaluateOnNewDocument(beforeLoad);
+    await page.evaluateOnNewDocument(beforeLoad, ...beforeLoadArgs);
   }
   await page.goto(env('BASE_URL') + '/index.html' + query);
   return {browser, page};
@@ -286,6 +286,108 @@ const checks = {
     await browser.close();
     check(/replay ended at frame \d+, score \d+, as recorded/.test(said),
           'the page said: ' + said);
+  },
+
+  // The score table and its replays outlast the page: a game played to its
+  // end enters the table kept in local storage, and after a reload the game
+  // reads it back (no complaint, the same table and replay in its folder,
+  // the replay verifying). A garbage table in local storage is moved aside
+  // as on the desktop, and the game starts all the same.
+  async scores() {
+    const data = '/home/web_user/.local/share/derivar';
+    const query = '?windowed&no-music&seed=11';
+    const {browser, page} = await openPage(query);
+    await gameRunning(page);
+    await page.keyboard.press('F1');
+    await page.keyboard.down('ArrowDown');
+    await waitFor(page, 'the game to end', 90,
+                  () => document.querySelector('#downloads a[download="derivar-game-1.replay"]'));
+    await page.keyboard.up('ArrowDown');
+    const score = JSON.parse(await stateLine(page)).score;
+    const stored = await page.evaluate(() => {
+      const kept = {};
+      for (let i = 0; i < localStorage.length; ++i) {
+        kept[localStorage.key(i)] = localStorage.getItem(localStorage.key(i));
+      }
+      return kept;
+    });
+    const table = stored['derivar.data/scores.txt'];
+    const entry = table ? table.split('\n').find((row) => /^\d+ /.test(row)) : undefined;
+    if (!check(entry !== undefined, 'no table entry in local storage: ' +
+                                    JSON.stringify(Object.keys(stored)))) {
+      await browser.close();
+      return;
+    }
+    const [entryScore, , entrySeed, replayName] = entry.split(' ');
+    check(Number(entryScore) === score && score > 0,
+          `the game ended with ${score}, the table kept says ${entry}`);
+    check(entrySeed === '11', 'the entry\'s seed: ' + entry);
+    check(stored['derivar.data/' + replayName] !== undefined,
+          'the entry\'s replay is not kept: ' + JSON.stringify(Object.keys(stored)));
+
+    await page.goto(env('BASE_URL') + '/index.html' + query);
+    await gameRunning(page);
+    const read = await page.evaluate((data, name) => ({
+      table: new TextDecoder().decode(Module.FS.readFile(data + '/scores.txt')),
+      replay: new TextDecoder().decode(Module.FS.readFile(data + '/' + name)),
+      said: document.getElementById('messages').innerText,
+    }), data, replayName);
+    check(read.table === table, 'after a reload the table reads\n' + read.table);
+    check(!/scores\.txt/.test(read.said), 'after a reload the page said: ' + read.said);
+    const file = path.join(env('WORK'), replayName);
+    fs.writeFileSync(file, read.replay);
+    try {
+      execFileSync(env('SIM'), ['--replay', file, '--verify'], {stdio: 'pipe'});
+    } catch (error) {
+      fail('derivar-sim --verify refused the kept replay: ' + error.stderr);
+    }
+    await browser.close();
+
+    const garbage = 'not a score table\n';
+    const bad = await openPage(query, (garbage) => {
+      localStorage.setItem('derivar.data/scores.txt', garbage);
+    }, garbage);
+    await gameRunning(bad.page);
+    const after = await bad.page.evaluate((data) => ({
+      said: document.getElementById('messages').innerText,
+      aside: new TextDecoder().decode(Module.FS.readFile(data + '/scores.txt.bad')),
+      keptAside: localStorage.getItem('derivar.data/scores.txt.bad'),
+      keptTable: localStorage.getItem('derivar.data/scores.txt'),
+    }), data);
+    check(/moved aside to '.*scores\.txt\.bad'/.test(after.said),
+          'a garbage table was not named as moved aside: ' + after.said);
+    check(after.aside === garbage && after.keptAside === garbage,
+          'the garbage table was not kept aside: ' + JSON.stringify(after));
+    check(after.keptTable === null, 'the garbage table is still the table kept');
+    const first = await frameOf(bad.page);
+    await sleep(500);
+    check((await frameOf(bad.page)) > first, 'the game does not step');
+    await bad.browser.close();
+  },
+
+  // Settings saved in the page (?save-settings) are kept in local storage
+  // and read after a reload: the answer to the start question kept spares
+  // the question.
+  async settings() {
+    const {browser, page} = await openPage('?windowed&no-music&seed=2&save-settings');
+    await gameRunning(page);
+    const said = await messages(page);
+    const kept = await page.evaluate(() => localStorage.getItem('derivar.config/derivar.conf'));
+    check(/settings saved to/.test(said), 'the page said: ' + said);
+    check(kept !== null && /^fullscreen = no$/m.test(kept) && /^music = off$/m.test(kept),
+          'the settings kept: ' + kept);
+    await page.goto(env('BASE_URL') + '/index.html?seed=2');
+    await gameRunning(page);
+    const after = await page.evaluate(() => ({
+      asked: !document.getElementById('question').hidden,
+      args: window.derivarArgs,
+      file: new TextDecoder().decode(
+          Module.FS.readFile('/home/web_user/.config/derivar/derivar.conf')),
+    }));
+    check(!after.asked, 'the start question was asked with its answer kept');
+    check(after.file === kept, 'after a reload the settings read\n' + after.file);
+    check(!after.args.includes('--windowed'), 'the page answered itself: ' + after.args);
+    await browser.close();
   },
 
   // Bad URL options are named on the page, and the game starts all the same.
