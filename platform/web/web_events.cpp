@@ -1,4 +1,5 @@
 #include "platform/events.h"
+#include "platform/web/web_pads.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -87,6 +88,7 @@ void listen() {
 
 void onAnimationFrame() {
     ticksLeft = kMostTicksPerFrame;
+    pollPads(queue);
     if (frameCallback != nullptr && !frameCallback()) {
         frameCallback = nullptr;
         emscripten_cancel_main_loop();

@@ -390,6 +390,79 @@ const checks = {
     await browser.close();
   },
 
+  // A controller through the Gamepad API plays as the keyboard does. A
+  // headless browser has none, so the page gets a stand-in
+  // navigator.getGamepads() with one controller of the standard layout that
+  // the check moves; the page polls it on every animation frame. Start
+  // starts a game, the d-pad and the stick move the piece, A turns it and
+  // Back ends the game; the session's recording holds the keys it made and
+  // verifies.
+  async pad() {
+    const {browser, page} = await openPage('?windowed&no-music&seed=5', () => {
+      const buttons = [];
+      for (let i = 0; i < 17; ++i) {
+        buttons.push({pressed: false, touched: false, value: 0});
+      }
+      window.fakePad = {id: 'stand-in', index: 0, connected: true, mapping: 'standard',
+                        timestamp: 0, axes: [0, 0, 0, 0], buttons};
+      Object.defineProperty(navigator, 'getGamepads',
+                            {configurable: true, value: () => [window.fakePad, null, null, null]});
+    });
+    await gameRunning(page);
+    const state = async () => JSON.parse(await stateLine(page));
+    // One change held for a moment, then let go.
+    const hold = async (change, ms) => {
+      await page.evaluate((change, on) => {
+        if (change.button !== undefined) {
+          Object.assign(window.fakePad.buttons[change.button], {pressed: on, value: on ? 1 : 0});
+        } else {
+          window.fakePad.axes[change.axis] = on ? change.value : 0;
+        }
+        window.fakePad.timestamp += 1;
+      }, change, true);
+      await sleep(ms);
+      await page.evaluate((change) => {
+        if (change.button !== undefined) {
+          Object.assign(window.fakePad.buttons[change.button], {pressed: false, value: 0});
+        } else {
+          window.fakePad.axes[change.axis] = 0;
+        }
+        window.fakePad.timestamp += 1;
+      }, change);
+      await sleep(200);
+    };
+    const cases = [
+      ['Start starts a game', {button: 9}, (a, b) => !a.playing && b.playing],
+      ['d-pad left moves left', {button: 14}, (a, b) => b.column < a.column],
+      ['stick right moves right', {axis: 0, value: 1}, (a, b) => b.column > a.column],
+      ['stick left moves left', {axis: 0, value: -0.9}, (a, b) => b.column < a.column],
+      ['A turns the piece', {button: 0}, (a, b) => b.rotation !== a.rotation],
+      ['d-pad up turns the piece', {button: 12}, (a, b) => b.rotation !== a.rotation],
+      ['Back ends the game', {button: 8}, (a, b) => a.playing && !b.playing],
+    ];
+    for (const [name, change, holds] of cases) {
+      const before = await state();
+      await hold(change, 80);
+      const after = await state();
+      check(holds(before, after), name + ': from\n' + JSON.stringify(before) + '\nto\n' +
+                                  JSON.stringify(after));
+    }
+    await quit(page);
+    const replay = await downloadedReplay(page, 'derivar-session.replay');
+    await browser.close();
+    if (!check(replay !== null, 'no session replay offered at quit')) {
+      return;
+    }
+    const file = path.join(env('WORK'), 'pad.replay');
+    fs.writeFileSync(file, replay);
+    check(/^\d+ f1 down$/m.test(replay), 'the recording has no F1 from Start: ' + replay);
+    try {
+      execFileSync(env('SIM'), ['--replay', file, '--verify'], {stdio: 'pipe'});
+    } catch (error) {
+      fail('derivar-sim --verify refused the session replay: ' + error.stderr);
+    }
+  },
+
   // Bad URL options are named on the page, and the game starts all the same.
   async options() {
     const {browser, page} = await openPage('?windowed&no-music&seed=abc&bogus&replay=none.replay');
