@@ -41,13 +41,9 @@ constexpr Uint64 kIdleSleepMs = 10;
 
 // The timer due first, or timers.end() when none runs.
 std::map<int, TimerSlot>::iterator nextTimer() {
-    auto first = timers.end();
-    for (auto it = timers.begin(); it != timers.end(); ++it) {
-        if (first == timers.end() || it->second.dueMs < first->second.dueMs) {
-            first = it;
-        }
-    }
-    return first;
+    return std::min_element(timers.begin(), timers.end(), [](const auto& a, const auto& b) {
+        return a.second.dueMs < b.second.dueMs;
+    });
 }
 
 bool windowMinimised(Uint32 windowId) {

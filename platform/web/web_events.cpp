@@ -4,6 +4,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -97,13 +98,9 @@ void onAnimationFrame() {
 
 // The timer due first, or timers.end() when none runs.
 std::map<int, TimerSlot>::iterator nextTimer() {
-    auto first = timers.end();
-    for (auto it = timers.begin(); it != timers.end(); ++it) {
-        if (first == timers.end() || it->second.dueMs < first->second.dueMs) {
-            first = it;
-        }
-    }
-    return first;
+    return std::min_element(timers.begin(), timers.end(), [](const auto& a, const auto& b) {
+        return a.second.dueMs < b.second.dueMs;
+    });
 }
 } // namespace
 
