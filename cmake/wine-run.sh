@@ -8,7 +8,17 @@
 # starts). A program of this build always writes something when it fails (a
 # GoogleTest program its results, a tool its error), so a failure with empty
 # standard output and standard error is such a start, and only that is tried
-# once more, saying so on standard error. Any other failure stands as it is.
+# once more, saying so on standard error.
+#
+# Wine itself also crashes now and then as a process ends: the program had
+# finished (a GoogleTest program had printed that every test passed) and the
+# wine process was killed by SIGSEGV (seen once in a whole test run of
+# several hundred starts; not again in 280 starts of the same test with the
+# machine kept busy). A fault in the Windows program never looks like that: Wine
+# turns it into an exception, and an unhandled one ends the program with the
+# exception's code (0xC0000005, status 5), not with a signal. So a wine
+# process killed by SIGSEGV is tried once more too. Any other failure stands
+# as it is.
 set -uo pipefail
 
 [ $# -gt 0 ] || { echo "usage: $0 PROGRAM.exe [ARG...]" >&2; exit 2; }
@@ -34,6 +44,9 @@ run "$@"
 if [ "$status" -ne 0 ] && [ ! -s "$dir/out" ] && [ ! -s "$dir/err" ]; then
     echo "wine-run: $1 ended with status $status having written nothing (Wine did not" \
         "start it); starting it once more" >&2
+    run "$@"
+elif [ "$status" -eq $((128 + 11)) ]; then
+    echo "wine-run: Wine crashed (SIGSEGV) running $1; starting it once more" >&2
     run "$@"
 fi
 exit "$status"
