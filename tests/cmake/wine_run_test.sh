@@ -68,7 +68,7 @@ check fails_with_stderr   "1 err error: bad input;0"         1      1      ''   
 check passes_silently     "0;1"                              0      1      ''           no
 check passes_with_output  "0 out [  PASSED  ];1"             0      1      '[  PASSED  ]' no
 check wine_crash_retried  "139 out [  PASSED  ]\\n;0 out ok"  0      2      '[  PASSED  ]\nok' yes
-check wine_crash_twice    "139;139 out x"                    139    2      'x'          yes
+check wine_crash_twice    "139 out a;139 out b"              139    2      'ab'         yes
 check program_faulted     "5 err page fault;0"               5      1      ''           no
 
 [ "$failures" -eq 0 ] || exit 1
