@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "render/gl_frame_drawer.h"
+#include "render/wide_lines.h"
 
 namespace {
 
@@ -99,31 +100,31 @@ void drawOutlinedCube(float x0, float y0, float x1, float y1, float z0, float z1
     glEnd();
 
     glColor3f(1.0f, 1.0f, 1.0f);
-    glLineWidth(3.0f);
+    wide_lines::setWidth(3.0f);
 
     // The z0 rectangle, then across to the z1 rectangle and round it.
-    glBegin(GL_LINE_STRIP);
-    glVertex3f(x0, y1, z0);
-    glVertex3f(x1, y1, z0);
-    glVertex3f(x1, y0, z0);
-    glVertex3f(x0, y0, z0);
-    glVertex3f(x0, y1, z0);
-    glVertex3f(x0, y1, z1);
-    glVertex3f(x1, y1, z1);
-    glVertex3f(x1, y0, z1);
-    glVertex3f(x0, y0, z1);
-    glVertex3f(x0, y1, z1);
-    glEnd();
+    wide_lines::begin(GL_LINE_STRIP);
+    wide_lines::vertex(x0, y1, z0);
+    wide_lines::vertex(x1, y1, z0);
+    wide_lines::vertex(x1, y0, z0);
+    wide_lines::vertex(x0, y0, z0);
+    wide_lines::vertex(x0, y1, z0);
+    wide_lines::vertex(x0, y1, z1);
+    wide_lines::vertex(x1, y1, z1);
+    wide_lines::vertex(x1, y0, z1);
+    wide_lines::vertex(x0, y0, z1);
+    wide_lines::vertex(x0, y1, z1);
+    wide_lines::end();
 
     // The three depth edges the strip did not cover.
-    glBegin(GL_LINES);
-    glVertex3f(x0, y0, z0);
-    glVertex3f(x0, y0, z1);
-    glVertex3f(x1, y0, z0);
-    glVertex3f(x1, y0, z1);
-    glVertex3f(x1, y1, z0);
-    glVertex3f(x1, y1, z1);
-    glEnd();
+    wide_lines::begin(GL_LINES);
+    wide_lines::vertex(x0, y0, z0);
+    wide_lines::vertex(x0, y0, z1);
+    wide_lines::vertex(x1, y0, z0);
+    wide_lines::vertex(x1, y0, z1);
+    wide_lines::vertex(x1, y1, z0);
+    wide_lines::vertex(x1, y1, z1);
+    wide_lines::end();
 }
 
 void GlFrameDrawer::drawPieceCell(std::int32_t column, std::int32_t row, float fallAccumulator,

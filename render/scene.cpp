@@ -9,6 +9,7 @@
 #include "render/bitmap.h"
 #include "render/gl_frame_drawer.h"
 #include "render/play_field.h"
+#include "render/wide_lines.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ bool initScene() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glCullFace(GL_FRONT);
     glDisable(GL_CULL_FACE);
+    wide_lines::detectWidestLine();
     probeSwapControl();
     setSwapInterval(true);
     GLuint name = 0;
@@ -137,7 +139,7 @@ void beginFrame() {
     // The cells' outline width, set before the frame's first draw: when it
     // changed after drawing had begun, llvmpipe took about 80 KiB more memory
     // for every later cell of the frame (17 MiB more with a full well).
-    glLineWidth(3.0f);
+    wide_lines::setWidth(3.0f);
     setCamera();
     drawBackgroundPanel();
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "render/gl_frame_drawer.h"
+#include "render/wide_lines.h"
 
 namespace {
 
@@ -121,14 +122,14 @@ float StrokeFont::drawGlyph(char ch, float x, float y, float sx, float sy) {
         return 0.0f;
     }
     float width = 0.0f;
-    glBegin(GL_LINES);
+    wide_lines::begin(GL_LINES);
     for (; !endsList(segment); segment += 4) {
         width = std::max(width, segment[0]);
         width = std::max(width, segment[2]);
-        glVertex3f(x + sx * segment[0], y + sy * (4.0f - segment[1]), 0.0f);
-        glVertex3f(x + sx * segment[2], y + sy * (4.0f - segment[3]), 0.0f);
+        wide_lines::vertex(x + sx * segment[0], y + sy * (4.0f - segment[1]), 0.0f);
+        wide_lines::vertex(x + sx * segment[2], y + sy * (4.0f - segment[3]), 0.0f);
     }
-    glEnd();
+    wide_lines::end();
     return width;
 }
 
@@ -144,10 +145,10 @@ void StrokeFont::drawStringScaled(const char* text, float x, float y, float sx, 
 }
 
 void GlFrameDrawer::drawPauseNotice() {
-    glLineWidth(2.0f);
+    wide_lines::setWidth(2.0f);
     glColor3f(1.0f, 1.0f, 0.0f);
     StrokeFont::drawString("PAUSED", 4.72f, 0.6f, 0.1f);
-    glLineWidth(1.0f);
+    wide_lines::setWidth(1.0f);
     glColor3f(0.8f, 0.7f, 0.6f);
     StrokeFont::drawString("P RESUMES", 5.1f, -0.1f, 0.05f);
 }
@@ -157,13 +158,13 @@ void formatScore(std::int32_t score, char (&text)[kScoreTextSize]) {
 }
 
 void GlFrameDrawer::drawScorePanel(std::int32_t score) {
-    glLineWidth(2.0f);
+    wide_lines::setWidth(2.0f);
     char text[kScoreTextSize];
     formatScore(score, text);
     glColor3f(1.0f, 1.0f, 1.0f);
     StrokeFont::drawString(text, 4.76f, 2.0f, 0.1f);
 
-    glLineWidth(1.0f);
+    wide_lines::setWidth(1.0f);
     glColor3f(0.8f, 0.7f, 0.6f);
     for (const HelpLine& line : kHelpLines) {
         StrokeFont::drawString(line.text, line.x, line.y, 0.05f);

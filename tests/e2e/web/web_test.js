@@ -143,9 +143,9 @@ const checks = {
   },
 
   // The attract screen against the Linux build's picture, at the parts that
-  // do not move (the title bounces, the coin line blinks). WebGL draws lines
-  // one pixel wide where the desktop draws them three wide, and its depth
-  // and rasterisation round differently, so regions allow more pixels off.
+  // do not move (the title bounces, the coin line blinks). WebGL draws every
+  // line one pixel wide, so the page draws the wide ones as quads; those, its
+  // depth and its rasterisation round a little differently from the desktop.
   async picture() {
     const {browser, page} = await openPage('?windowed&no-music&seed=1');
     await gameRunning(page);
@@ -167,11 +167,12 @@ const checks = {
       check(worst <= 8, `${name} (${x},${y}): ${a} in the page, ${b} on Linux`);
     }
     // Measured here, pixels more than 10% off: the credits 0 of 35200 (the
-    // same texture through the same filter), the stroke-font score 542 of
-    // 12000 and the key help 121 of 26000 (its lines one pixel wide instead
-    // of two). The bounds leave room for rounding on another machine.
+    // same texture through the same filter), the stroke-font score 10 of
+    // 12000 (its strokes two pixels wide, drawn as quads) and the key help
+    // 121 of 26000 (one-pixel lines, whose ends WebGL rounds otherwise). The
+    // bounds leave room for rounding on another machine.
     for (const [name, geometry, most] of [['credit-lines', '440x80+100+280', 100],
-                                          ['score', '200x60+600+160', 800],
+                                          ['score', '200x60+600+160', 100],
                                           ['key-help', '200x130+600+330', 300]]) {
       const off = differingPixels(shot, reference, geometry);
       console.log(`${name}: ${off} pixels differ`);
