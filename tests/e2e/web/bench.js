@@ -39,13 +39,21 @@ const seconds = Number(process.argv[2] || 10);
   };
   await sleep(1000);
   await measure('empty well');
+  // A game that spreads its pieces across the well (each moved a few
+  // columns left or right, then dropped) fills more of it before it ends.
   await page.keyboard.press('F1');
-  await page.keyboard.down('ArrowDown');
-  // The page offers the game's replay as soon as it ends.
-  await page.waitForFunction(
-      () => document.querySelector('#downloads a[download="derivar-game-1.replay"]'),
-      {timeout: 120000});
-  await page.keyboard.up('ArrowDown');
+  const ended = () => page.evaluate(
+      () => !!document.querySelector('#downloads a[download="derivar-game-1.replay"]'));
+  for (let piece = 0; !(await ended()) && piece < 400; ++piece) {
+    const side = ['ArrowLeft', 'ArrowRight'][piece % 2];
+    for (let i = 0; i < (piece * 7) % 6; ++i) {
+      await page.keyboard.press(side);
+      await sleep(40);
+    }
+    await page.keyboard.down('ArrowDown');
+    await sleep(600);
+    await page.keyboard.up('ArrowDown');
+  }
   await measure('after a game (well as it ended)');
   await browser.close();
 })();
