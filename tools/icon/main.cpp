@@ -4,12 +4,13 @@
 // window's icon and, on Windows, for the executable's icon; it is not
 // installed.
 #include "base/command_line.h"
+#include "base/numbers.h"
 #include "base/output.h"
+#include "base/quote.h"
 #include "tools/icon/ico.h"
 #include "tools/icon/icon.h"
 #include "tools/png/png.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -57,13 +58,11 @@ int run(int argc, char** argv) {
         {{kSize, "size", true}, {kRaw, "raw", false}, {kIco, "ico", false}, {'o', nullptr, true}});
     for (int key; (key = args.next()) != base::Parser::kEnd;) {
         if (key == kSize) {
-            char* end = nullptr;
-            const long n = std::strtol(args.value(), &end, 10);
-            if (*args.value() == '\0' || *end != '\0' || n < 1 || n > 1024) {
-                return args.usageError(std::string("--size wants 1 to 1024, got '") + args.value() +
-                                       "'");
+            const base::Number<std::int64_t> n = base::readInteger(args.value(), 1, 1024);
+            if (!n.ok()) {
+                return args.usageError("--size " + n.error);
             }
-            size = static_cast<int>(n);
+            size = static_cast<int>(n.value);
         } else if (key == kRaw) {
             raw = true;
         } else if (key == kIco) {
@@ -75,7 +74,7 @@ int run(int argc, char** argv) {
         }
     }
     if (!args.operands().empty()) {
-        return args.usageError("unexpected argument '" + args.operands()[0] + "'");
+        return args.usageError("unexpected argument " + base::quoted(args.operands()[0]));
     }
     if (ico && (size != 0 || raw)) {
         return args.usageError("--ico draws every size itself: no --size or --raw with it");

@@ -43,6 +43,7 @@ const std::string kSim = commandline::program(DERIVAR_SIM_TOOL);
 const std::string kSong = commandline::program(DERIVAR_SONG_TOOL);
 const std::string kSongc = commandline::program(DERIVAR_SONGC_TOOL);
 const std::string kAtlas = commandline::program(DERIVAR_ATLAS_TOOL);
+const std::string kIcon = commandline::program(DERIVAR_ICON_TOOL);
 
 // The most a tool reads of a module or a key script.
 constexpr std::uintmax_t kInputLimit = 8 << 20;
@@ -280,12 +281,18 @@ TEST_F(ToolCli, NumbersAndEchoedWordsAreReadAndShownOneWay) {
         {kSim + " --seed 1 --frames 1 --" + escape, "unknown option '--\\x1B[2J'"},
         {kSim + " --seed 1 --frames 1 --" + digits,
          "unknown option '--" + digits.substr(0, 38) + "...'"},
+        {kIcon + " --size 0x10 -o -", "--size must be a decimal number, not '0x10'"},
+        {kIcon + " --size 1025 -o -", "--size must be 1..1024, not 1025"},
+        {kIcon + " --size " + escape + " -o -", "--size must be a number, not '\\x1B[2J'"},
+        {kIcon + " --size 16 -o - " + escape, "unexpected argument '\\x1B[2J'"},
     };
     for (const Refused& c : refused) {
         SCOPED_TRACE(c.command);
         Outcome r = run(c.command);
         EXPECT_EQ(r.status, 2);
-        const std::string tool = c.command.rfind(kSim, 0) == 0 ? "derivar-sim" : "derivar-song";
+        const std::string tool = c.command.rfind(kSim, 0) == 0    ? "derivar-sim"
+                                 : c.command.rfind(kIcon, 0) == 0 ? "derivar-icon"
+                                                                  : "derivar-song";
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), tool + ": " + c.err);
         EXPECT_EQ(r.out, "");
     }
