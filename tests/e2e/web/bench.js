@@ -39,14 +39,15 @@ const seconds = Number(process.argv[2] || 10);
   };
   await sleep(1000);
   await measure('empty well');
-  // A game that spreads its pieces across the well (each moved a few
-  // columns left or right, then dropped) fills more of it before it ends.
+  // A game that piles its pieces against the walls first (each moved as
+  // far left or right as it goes, then dropped) fills most of the well
+  // before the middle fills up and the game ends.
   await page.keyboard.press('F1');
   const ended = () => page.evaluate(
       () => !!document.querySelector('#downloads a[download="derivar-game-1.replay"]'));
   for (let piece = 0; !(await ended()) && piece < 400; ++piece) {
     const side = ['ArrowLeft', 'ArrowRight'][piece % 2];
-    for (let i = 0; i < (piece * 7) % 6; ++i) {
+    for (let i = 0; i < 6; ++i) {
       await page.keyboard.press(side);
       await sleep(40);
     }
