@@ -10,6 +10,7 @@
 // keeps them there again after the game may have written to them (at the
 // start, after every game that ends, at quit).
 #include "app/options.h"
+#include "app/scores.h"
 #include "app/settings.h"
 #include "app/shell.h"
 
@@ -212,6 +213,15 @@ int main(int argc, char** argv) {
     // does; the page has no other command to run, so the game starts after.
     if (options.saveSettings) {
         (void)saveSettings(options, stdout, stderr);
+    }
+    // ?scores prints the table of best scores as --scores does; the game
+    // does not start.
+    if (options.printScores) {
+        const int status = printScores(stdout, stderr);
+        platform::showSessionEnded(status == 0
+                                       ? "The table of best scores is above."
+                                       : "The table of best scores could not be read (see above).");
+        return status;
     }
     shell.drawEachFrame = false;
     const int started = beginGame(options);

@@ -2,13 +2,14 @@
 # Runs one end-to-end scenario under one driver:
 #   tests/e2e/run.sh DRIVER SCENARIO [ARG...]
 # DRIVER is a file of drivers/ (native: the Linux build under Xvfb; wine: the
-# Windows build under Wine), SCENARIO one of scenarios/ (ARG goes to it). The
-# programs come from the environment (GAME, SONG_TOOL, ...: see the driver),
-# by default from the driver's build folder. Exit status 0 passed, 77
+# Windows build under Wine; web: the browser build in headless Chromium),
+# SCENARIO one of scenarios/ (ARG goes to it). The programs come from the
+# environment (GAME, SONG_TOOL, ...: see the driver), by default from the
+# driver's build folder. Exit status 0 passed, 77
 # skipped (the reason printed), anything else failed.
 set -euo pipefail
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-usage="usage: $0 native|wine SCENARIO [ARG...]"
+usage="usage: $0 native|wine|web SCENARIO [ARG...]"
 DRIVER=${1:?$usage}
 SCENARIO=${2:?$usage}
 shift 2

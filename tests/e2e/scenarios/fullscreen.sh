@@ -1,9 +1,10 @@
 # Full screen: "Yes" on an 800x600 screen gives a window without a frame
 # over the whole screen, with no fallback question. On a screen without an
-# 800x600 mode the mode change fails and the fallback question comes: "Yes"
-# plays in a window (framed where the driver's windows have frames) with the
-# music on; "No" shows "Program Will Now Close." and the program ends with
-# status 0, without a game window and without opening the sound device.
+# 800x600 mode (where the driver's screens have modes) the mode change fails
+# and the fallback question comes: "Yes" plays in a window (framed where the
+# driver's windows have frames) with the music on; "No" shows "Program Will
+# Now Close." and the program ends with status 0, without a game window and
+# without opening the sound device.
 
 display_start 800x600x24
 game_start
@@ -13,6 +14,12 @@ window_wait
 [ "$(client_geometry)" = 800x600+0+0 ] || fail "the client area is not the whole screen"
 ! box_shown "Open GL" || fail "the 800x600 mode was refused on an 800x600 screen"
 quit_with_f12 "the full-screen game"
+
+# Where full screen cannot be refused, there is no fallback question to ask.
+if why=$(driver_lacks screen_modes); then
+    echo "no refused mode: $why"
+    exit 0
+fi
 
 # A screen whose only mode is 1024x768: "Yes" to the fallback question plays
 # in a window, and the music starts.

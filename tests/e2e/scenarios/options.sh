@@ -9,12 +9,15 @@ quit_game() {
 client_size() { client_geometry | sed 's/+.*//'; }
 
 # On a screen that has the 800x600 mode, --fullscreen plays at once over the
-# whole screen, without the question.
+# whole screen (where full screen comes without a key press or a click),
+# without the question.
 display_start 800x600x24
 game_start --fullscreen
 window_wait
 ! box_shown "Start FullScreen?" || fail "--fullscreen still asked the start question"
-[ "$(window_geometry)" = 800x600+0+0 ] || fail "--fullscreen: the window is $(window_geometry)"
+if ! driver_lacks fullscreen_unasked >/dev/null; then
+    [ "$(window_geometry)" = 800x600+0+0 ] || fail "--fullscreen: the window is $(window_geometry)"
+fi
 quit_game "--fullscreen"
 
 # A screen with only 1024x768 (a framed window fits on it whole): --windowed
@@ -27,12 +30,15 @@ window_wait
 [ "$(client_size)" = 800x600 ] || fail "--windowed: the window is $(window_geometry)"
 quit_game "--windowed"
 
-game_start --fullscreen
-box_answer "Open GL" yes
-! box_shown "Start FullScreen?" || fail "--fullscreen asked the start question"
-window_wait
-[ "$(client_size)" = 800x600 ] || fail "the fallback window is $(window_geometry)"
-quit_game "--fullscreen, mode refused"
+# Where full screen cannot be refused, there is no fallback question.
+if ! driver_lacks screen_modes >/dev/null; then
+    game_start --fullscreen
+    box_answer "Open GL" yes
+    ! box_shown "Start FullScreen?" || fail "--fullscreen asked the start question"
+    window_wait
+    [ "$(client_size)" = 800x600 ] || fail "the fallback window is $(window_geometry)"
+    quit_game "--fullscreen, mode refused"
+fi
 
 # --no-music: no sound device is opened, and with none there, none is tried
 # (a missing device would bring up the "Direct-X error" box).

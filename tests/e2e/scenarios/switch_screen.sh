@@ -4,6 +4,7 @@
 # falling: the GL context and its font texture survived and nothing paused.
 # The session was recorded: neither key is in the recording, which replays
 # to the end as played.
+needs fullscreen_unasked
 
 display_start 800x600x24
 game_start --fullscreen --no-music --record "$WORK/switch.replay"

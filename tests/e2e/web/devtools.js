@@ -106,9 +106,10 @@ const call = (fn, args) => typeof fn === 'string'
   : '(' + fn.toString() + ')(' + args.map((arg) => JSON.stringify(arg)).join(',') + ')';
 
 class Page {
-  constructor(connection, sessionId) {
+  constructor(connection, sessionId, targetId) {
     this.connection = connection;
     this.sessionId = sessionId;
+    this.targetId = targetId;
     this.keyboard = {
       down: (key) => this.key('down', key),
       up: (key) => this.key('up', key),
@@ -198,6 +199,11 @@ class Page {
       : {type: 'rawKeyDown', ...params});
   }
 
+  // Closes the page's tab.
+  close() {
+    return this.connection.send('Target.closeTarget', {targetId: this.targetId});
+  }
+
   // The element that `selector` finds, pictured as a PNG file.
   async screenshot(selector, file) {
     const box = await this.evaluate((selector) => {
@@ -221,7 +227,7 @@ class Browser {
     const {targetId} = await this.connection.send('Target.createTarget', {url: 'about:blank'});
     const {sessionId} =
       await this.connection.send('Target.attachToTarget', {targetId, flatten: true});
-    const page = new Page(this.connection, sessionId);
+    const page = new Page(this.connection, sessionId, targetId);
     await page.send('Page.enable');
     await page.send('Runtime.enable');
     return page;

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs one check of web_test.js against the browser build: serves a copy of
-# build/web-dist on 127.0.0.1 (on a free port, with WORK/served beside it for
-# the files a check serves itself) and drives headless Chromium there.
+# build/web-dist on 127.0.0.1 (on a free port) and drives headless Chromium
+# there.
 #
 #   tests/e2e/web/run.sh CHECK
 #
-# DIST (default build/web-dist), SIM, SONG_TOOL and REFERENCE come from the
+# DIST (default build/web-dist), SIM and REFERENCE come from the
 # environment; the defaults are the release build's tools and the Linux
 # build's attract picture in docs/.
 set -euo pipefail
@@ -14,7 +14,6 @@ root=$(cd "$here/../../.." && pwd)
 check=${1:?usage: run.sh CHECK}
 export DIST=${DIST:-$root/build/web-dist}
 export SIM=${SIM:-$root/build/release/tools/sim/derivar-sim}
-export SONG_TOOL=${SONG_TOOL:-$root/build/release/tools/song/derivar-song}
 export REFERENCE=${REFERENCE:-$root/docs/attract-screen.png}
 [ -f "$DIST/index.html" ] || { echo "no browser build in $DIST (scripts/build-web)"; exit 77; }
 command -v node >/dev/null || { echo "no node to drive the browser"; exit 77; }
@@ -22,9 +21,8 @@ command -v node >/dev/null || { echo "no node to drive the browser"; exit 77; }
 WORK=$(mktemp -d)
 export WORK
 site="$WORK/site"
-mkdir -p "$site" "$WORK/served"
+mkdir -p "$site"
 cp -r "$DIST"/. "$site/"
-ln -s "$WORK/served" "$site/served"
 server=
 cleanup() {
   [ -z "$server" ] || kill "$server" 2>/dev/null || true

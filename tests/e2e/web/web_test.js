@@ -1,16 +1,19 @@
 'use strict';
-// The browser version of the game, played in headless Chromium through the
-// DevTools protocol (devtools.js, a client of our own that starts Debian's
-// chromium). One check per run:
+// What the end-to-end scenarios cannot say of the browser version of the
+// game (they run in the page too, under drivers/web.sh), checked in headless
+// Chromium through the DevTools protocol (devtools.js, a client of our own
+// that starts Debian's chromium): the start question's words, the attract
+// picture against the Linux build's, the state after keys against
+// derivar-sim's, bad URL options, settings saved in the page, and a
+// controller. One check per run:
 //
 //   node web_test.js CHECK
 //
 // with BASE_URL (where build/web-dist is served, on 127.0.0.1), WORK (a
-// private folder; what the page downloads goes there, and the check serves
-// files it puts under WORK/served/ at BASE_URL/served/), SIM and SONG_TOOL
-// (derivar-sim and derivar-song of the Linux build) and REFERENCE (the Linux
-// build's attract picture, 800x600 PNG) in the environment. Exits 0 when the
-// check holds, 1 naming what did not.
+// private folder; what the page downloads goes there), SIM (derivar-sim of
+// the Linux build) and REFERENCE (the Linux build's attract picture, 800x600
+// PNG) in the environment. Exits 0 when the check holds, 1 naming what did
+// not.
 const {execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
@@ -217,153 +220,6 @@ const checks = {
     } catch (error) {
       fail('derivar-sim --verify refused the page\'s replay: ' + error.stderr);
     }
-  },
-
-  // The bytes the page's audio callback consumed are the song as derivar-song
-  // renders it, byte for byte, for 10 seconds and more.
-  async audio() {
-    // Every byte the audio callback hands the page's audio, from the first.
-    const {browser, page} = await openPage('?windowed&seed=1', () => {
-      window.tapped = [];
-      window.tappedBytes = 0;
-      window.derivarAudioTap = (bytes) => {
-        window.tapped.push(Array.from(bytes));
-        window.tappedBytes += bytes.length;
-      };
-    });
-    await gameRunning(page);
-    const seconds = 10;
-    const bytes = seconds * 44100 * 2;
-    await waitFor(page, seconds + ' s of sound', 60, `window.tappedBytes >= ${bytes}`);
-    const played = Buffer.from(await page.evaluate(() => window.tapped.flat()));
-    await browser.close();
-    const file = path.join(env('WORK'), 'song.raw');
-    execFileSync(env('SONG_TOOL'), ['render', '--seconds', String(seconds + 2), '-o', file]);
-    const rendered = fs.readFileSync(file);
-    check(played.length >= bytes, `only ${played.length} bytes played`);
-    const n = Math.min(played.length, rendered.length);
-    let first = -1;
-    for (let i = 0; i < n; ++i) {
-      if (played[i] !== rendered[i]) {
-        first = i;
-        break;
-      }
-    }
-    console.log(`compared ${n} bytes (${(n / 88200).toFixed(2)} s)`);
-    check(first < 0, `the page played byte ${first} differently from derivar-song render`);
-  },
-
-  // A replay downloaded after a game ends verifies, and ?replay= plays one
-  // back to its recorded end.
-  async replay() {
-    let {browser, page} = await openPage('?windowed&no-music&seed=11');
-    await gameRunning(page);
-    await page.keyboard.press('F1');
-    // Hold Down: pieces drop fast until the well is full and the game ends.
-    await page.keyboard.down('ArrowDown');
-    await waitFor(page, 'the game to end and its replay offered', 90,
-                  () => document.querySelector('#downloads a[download="derivar-game-1.replay"]'));
-    await page.keyboard.up('ArrowDown');
-    const replay = await downloadedReplay(page, 'derivar-game-1.replay');
-    await browser.close();
-    if (!check(replay !== null, 'no replay offered after the game ended')) {
-      return;
-    }
-    const served = path.join(env('WORK'), 'served');
-    fs.mkdirSync(served, {recursive: true});
-    const file = path.join(served, 'game.replay');
-    fs.writeFileSync(file, replay);
-    let verdict = '';
-    try {
-      verdict = execFileSync(env('SIM'), ['--replay', file, '--verify'], {stdio: 'pipe'})
-                    .toString();
-    } catch (error) {
-      fail('derivar-sim --verify refused the downloaded replay: ' + error.stderr);
-    }
-    console.log('derivar-sim: ' + verdict.trim().split('\n').pop());
-    ({browser, page} = await openPage('?windowed&no-music&replay=served/game.replay'));
-    await waitFor(page, 'the replay to play to its end', 120, () => window.derivarEnded === true);
-    const said = await messages(page);
-    await browser.close();
-    check(/replay ended at frame \d+, score \d+, as recorded/.test(said),
-          'the page said: ' + said);
-  },
-
-  // The score table and its replays outlast the page: a game played to its
-  // end enters the table kept in local storage, and after a reload the game
-  // reads it back (no complaint, the same table and replay in its folder,
-  // the replay verifying). A garbage table in local storage is moved aside
-  // as on the desktop, and the game starts all the same.
-  async scores() {
-    const data = '/home/web_user/.local/share/derivar';
-    const query = '?windowed&no-music&seed=11';
-    const {browser, page} = await openPage(query);
-    await gameRunning(page);
-    await page.keyboard.press('F1');
-    await page.keyboard.down('ArrowDown');
-    await waitFor(page, 'the game to end', 90,
-                  () => document.querySelector('#downloads a[download="derivar-game-1.replay"]'));
-    await page.keyboard.up('ArrowDown');
-    const score = JSON.parse(await stateLine(page)).score;
-    const stored = await page.evaluate(() => {
-      const kept = {};
-      for (let i = 0; i < localStorage.length; ++i) {
-        kept[localStorage.key(i)] = localStorage.getItem(localStorage.key(i));
-      }
-      return kept;
-    });
-    const table = stored['derivar.data/scores.txt'];
-    const entry = table ? table.split('\n').find((row) => /^\d+ /.test(row)) : undefined;
-    if (!check(entry !== undefined, 'no table entry in local storage: ' +
-                                    JSON.stringify(Object.keys(stored)))) {
-      await browser.close();
-      return;
-    }
-    const [entryScore, , entrySeed, replayName] = entry.split(' ');
-    check(Number(entryScore) === score && score > 0,
-          `the game ended with ${score}, the table kept says ${entry}`);
-    check(entrySeed === '11', 'the entry\'s seed: ' + entry);
-    check(stored['derivar.data/' + replayName] !== undefined,
-          'the entry\'s replay is not kept: ' + JSON.stringify(Object.keys(stored)));
-
-    await page.goto(env('BASE_URL') + '/index.html' + query);
-    await gameRunning(page);
-    const read = await page.evaluate((data, name) => ({
-      table: new TextDecoder().decode(Module.FS.readFile(data + '/scores.txt')),
-      replay: new TextDecoder().decode(Module.FS.readFile(data + '/' + name)),
-      said: document.getElementById('messages').innerText,
-    }), data, replayName);
-    check(read.table === table, 'after a reload the table reads\n' + read.table);
-    check(!/scores\.txt/.test(read.said), 'after a reload the page said: ' + read.said);
-    const file = path.join(env('WORK'), replayName);
-    fs.writeFileSync(file, read.replay);
-    try {
-      execFileSync(env('SIM'), ['--replay', file, '--verify'], {stdio: 'pipe'});
-    } catch (error) {
-      fail('derivar-sim --verify refused the kept replay: ' + error.stderr);
-    }
-    await browser.close();
-
-    const garbage = 'not a score table\n';
-    const bad = await openPage(query, (garbage) => {
-      localStorage.setItem('derivar.data/scores.txt', garbage);
-    }, garbage);
-    await gameRunning(bad.page);
-    const after = await bad.page.evaluate((data) => ({
-      said: document.getElementById('messages').innerText,
-      aside: new TextDecoder().decode(Module.FS.readFile(data + '/scores.txt.bad')),
-      keptAside: localStorage.getItem('derivar.data/scores.txt.bad'),
-      keptTable: localStorage.getItem('derivar.data/scores.txt'),
-    }), data);
-    check(/moved aside to '.*scores\.txt\.bad'/.test(after.said),
-          'a garbage table was not named as moved aside: ' + after.said);
-    check(after.aside === garbage && after.keptAside === garbage,
-          'the garbage table was not kept aside: ' + JSON.stringify(after));
-    check(after.keptTable === null, 'the garbage table is still the table kept');
-    const first = await frameOf(bad.page);
-    await sleep(500);
-    check((await frameOf(bad.page)) > first, 'the game does not step');
-    await bad.browser.close();
   },
 
   // Settings saved in the page (?save-settings) are kept in local storage
