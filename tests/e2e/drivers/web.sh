@@ -66,7 +66,7 @@ driver_lacks() {
         ;;
     fullscreen_unasked)
         echo "a browser lets a page go full screen only in answer to a key press or a click:" \
-            "?fullscreen starts the game in the page, full screen comes with F11"
+            "?fullscreen starts the game in the page"
         ;;
     picture_reference)
         echo "the page's picture against the Linux build's is web/web_test.js's picture check"
