@@ -4,8 +4,8 @@
 // Chromium through the DevTools protocol (devtools.js, a client of our own
 // that starts Debian's chromium): the start question's words, the attract
 // picture against the Linux build's, the state after keys against
-// derivar-sim's, bad URL options, settings saved in the page, and a
-// controller. One check per run:
+// derivar-sim's, the replay offered when a game ends, bad URL options,
+// settings saved in the page, and a controller. One check per run:
 //
 //   node web_test.js CHECK
 //
@@ -245,6 +245,34 @@ const checks = {
     check(after.file === kept, 'after a reload the settings read\n' + after.file);
     check(!after.args.includes('--windowed'), 'the page answered itself: ' + after.args);
     await browser.close();
+  },
+
+  // The replay the page offers when a game ends (the session up to there)
+  // verifies. (The one offered at quit is the scenarios' --record.)
+  async gameover() {
+    const {browser, page} = await openPage('?windowed&no-music&seed=11');
+    await gameRunning(page);
+    await page.keyboard.press('F1');
+    // Hold Down: pieces drop fast until the well is full and the game ends.
+    await page.keyboard.down('ArrowDown');
+    await waitFor(page, 'the game to end and its replay offered', 90,
+                  () => document.querySelector('#downloads a[download="derivar-game-1.replay"]'));
+    await page.keyboard.up('ArrowDown');
+    const replay = await downloadedReplay(page, 'derivar-game-1.replay');
+    await browser.close();
+    if (!check(replay !== null, 'no replay offered after the game ended')) {
+      return;
+    }
+    const file = path.join(env('WORK'), 'game.replay');
+    fs.writeFileSync(file, replay);
+    check(/^# end frame \d+ score [1-9]\d* board /m.test(replay),
+          'the replay does not end with a scored game: ' + replay.split('\n').pop());
+    try {
+      const verdict = execFileSync(env('SIM'), ['--replay', file, '--verify'], {stdio: 'pipe'});
+      console.log('derivar-sim: ' + verdict.toString().trim().split('\n').pop());
+    } catch (error) {
+      fail('derivar-sim --verify refused the replay offered after the game: ' + error.stderr);
+    }
   },
 
   // A controller through the Gamepad API plays as the keyboard does. A
