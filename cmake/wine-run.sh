@@ -12,13 +12,14 @@
 #
 # Wine itself also crashes now and then as a process ends: the program had
 # finished (a GoogleTest program had printed that every test passed) and the
-# wine process was killed by SIGSEGV (seen once in a whole test run of
-# several hundred starts; not again in 280 starts of the same test with the
-# machine kept busy). A fault in the Windows program never looks like that: Wine
-# turns it into an exception, and an unhandled one ends the program with the
+# wine process was killed by SIGSEGV. Seen in two whole test runs, each time
+# on the first test of the player's test program and twice in a row there,
+# and never in some 500 starts of the same test alone, in parallel or under
+# load. A fault in the Windows program never looks like that: Wine turns it
+# into an exception, and an unhandled one ends the program with the
 # exception's code (0xC0000005, status 5), not with a signal. So a wine
-# process killed by SIGSEGV is tried once more too. Any other failure stands
-# as it is.
+# process killed by SIGSEGV is started again, after a second's pause, up to
+# three times in all. Any other failure stands as it is.
 set -uo pipefail
 
 [ $# -gt 0 ] || { echo "usage: $0 PROGRAM.exe [ARG...]" >&2; exit 2; }
@@ -45,8 +46,12 @@ if [ "$status" -ne 0 ] && [ ! -s "$dir/out" ] && [ ! -s "$dir/err" ]; then
     echo "wine-run: $1 ended with status $status having written nothing (Wine did not" \
         "start it); starting it once more" >&2
     run "$@"
-elif [ "$status" -eq $((128 + 11)) ]; then
-    echo "wine-run: Wine crashed (SIGSEGV) running $1; starting it once more" >&2
-    run "$@"
+else
+    for _ in 1 2; do
+        [ "$status" -eq $((128 + 11)) ] || break
+        echo "wine-run: Wine crashed (SIGSEGV) running $1; starting it once more" >&2
+        sleep 1
+        run "$@"
+    done
 fi
 exit "$status"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # cmake/wine-run.sh, the Windows build's test launcher, with a stand-in for
 # wine that follows a plan: one line per start, "STATUS [out|err TEXT]". Only
-# a failure that wrote nothing, or wine killed by SIGSEGV (status 139), is
-# started again, and only once; every start's output reaches the caller
-# unchanged, as it comes.
+# a failure that wrote nothing is started again, once, and wine killed by
+# SIGSEGV (status 139) up to three starts in all; every start's output
+# reaches the caller unchanged, as it comes.
 set -euo pipefail
 launcher=${1:?usage: $0 path/to/wine-run.sh}
 work=$(mktemp -d "${TMPDIR:-/tmp}/wine-run-test.XXXXXX")
@@ -68,7 +68,8 @@ check fails_with_stderr   "1 err error: bad input;0"         1      1      ''   
 check passes_silently     "0;1"                              0      1      ''           no
 check passes_with_output  "0 out [  PASSED  ];1"             0      1      '[  PASSED  ]' no
 check wine_crash_retried  "139 out [  PASSED  ]\\n;0 out ok"  0      2      '[  PASSED  ]\nok' yes
-check wine_crash_twice    "139 out a;139 out b"              139    2      'ab'         yes
+check wine_crash_twice    "139 out a;139 out b;0 out c"      0      3      'abc'        yes
+check wine_crash_thrice   "139 out a;139;139 out c;0"        139    3      'ac'         yes
 check program_faulted     "5 err page fault;0"               5      1      ''           no
 
 [ "$failures" -eq 0 ] || exit 1
