@@ -262,5 +262,16 @@ void handleEvent(const platform::Event& incoming) {
     case EventKind::Timer:
         onFrameTick();
         break;
+    case EventKind::FullscreenChanged:
+        // The shell's idea follows what the system did, so that the next
+        // F11 switches what the player sees.
+        if (shell.fullscreen != (event.a != 0)) {
+            shell.fullscreen = event.a != 0;
+            if (!shell.fullscreen) {
+                platform::restoreDisplayMode();
+            }
+            platform::showCursor(!shell.fullscreen);
+        }
+        break;
     }
 }

@@ -28,6 +28,11 @@ enum class EventKind {
     Close,     // the user closed the window, or a quit was asked for from outside
                // (SIGINT, SIGTERM, a message box closed: see message_box.h)
     Timer,     // a = timer id
+    // a = 1 when the window is now full screen, 0 when it is not, by the
+    // system's doing: a browser takes a page out of full screen on Escape
+    // and grants it only after a key press or a click. Only the browser's
+    // backend sends it; the desktop's windows change only when asked.
+    FullscreenChanged,
 };
 
 // Modifier bits of a key event: Alt was held as the key changed.

@@ -74,6 +74,13 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
+// The page entered or left full screen, whoever asked (Escape leaves it
+// without the game's say).
+EM_BOOL onFullscreenChange(int, const EmscriptenFullscreenChangeEvent* change, void*) {
+    queue.push_back({EventKind::FullscreenChanged, change->isFullscreen ? 1 : 0, 0});
+    return EM_FALSE;
+}
+
 bool listening = false;
 
 void listen() {
@@ -85,6 +92,8 @@ void listen() {
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
+                                             onFullscreenChange);
 }
 
 void onAnimationFrame() {
@@ -166,3 +175,10 @@ void runFrames(bool (*frame)()) {
 }
 
 } // namespace platform
+
+// The browser refused the page's full screen (no key press or click came
+// just before the request), or the page never asked: the game is in the
+// page, whatever it was started with.
+extern "C" EMSCRIPTEN_KEEPALIVE void derivar_fullscreen_refused() {
+    platform::queue.push_back({platform::EventKind::FullscreenChanged, 0, 0});
+}

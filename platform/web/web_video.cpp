@@ -51,6 +51,16 @@ Window* createWindow(const WindowRequest& request, WindowStep& failed) {
     auto* window = new Window;
     failed = WindowStep::None;
     emscripten_set_canvas_element_size(kCanvas, request.width, request.height);
+    // Full screen is the page's to ask for, from the key press that answered
+    // the start question; started full screen without one (?fullscreen, or
+    // a kept setting), the game is in the page until F11.
+    if (request.fullscreen) {
+        EM_ASM({
+            if (!document.fullscreenElement && !Module.fullscreenRequested) {
+                Module._derivar_fullscreen_refused();
+            }
+        });
+    }
 
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -108,7 +118,11 @@ bool setFullscreen(Window*, bool fullscreen) {
                            $0 ? Module.canvas.requestFullscreen()
                               : (document.fullscreenElement ? document.exitFullscreen() : null);
                        if (request) {
-                           request.catch(function(){});
+                           request.catch(function() {
+                               if (!document.fullscreenElement) {
+                                   Module._derivar_fullscreen_refused();
+                               }
+                           });
                        }
                        return 1;
                    } catch (error) {

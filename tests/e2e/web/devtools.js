@@ -24,6 +24,7 @@ const keys = {
   ArrowRight: {code: 'ArrowRight', vk: 39},
   ArrowDown: {code: 'ArrowDown', vk: 40},
   F1: {code: 'F1', vk: 112},
+  F11: {code: 'F11', vk: 122},
   F12: {code: 'F12', vk: 123},
 };
 

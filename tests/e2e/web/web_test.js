@@ -145,6 +145,30 @@ const checks = {
     }
   },
 
+  // Started full screen with no key press (?fullscreen), the page is refused
+  // full screen and the game knows it: the first F11 puts the canvas full
+  // screen. Taken out of it from outside (as a browser does on Escape), the
+  // game knows that too, and the next F11 puts it back.
+  async fullscreen() {
+    const {browser, page} = await openPage('?fullscreen&no-music&seed=5');
+    await gameRunning(page);
+    await sleep(300);
+    check(!(await page.evaluate(() => !!document.fullscreenElement)),
+          'the page went full screen without a key press');
+    const full = () => document.fullscreenElement === Module.canvas;
+    const windowed = () => !document.fullscreenElement;
+    await page.keyboard.press('F11');
+    await waitFor(page, 'the first F11 to put the canvas full screen', 5, full);
+    await page.evaluate(() => document.exitFullscreen());
+    await waitFor(page, 'the page to leave full screen', 5, windowed);
+    await sleep(200);
+    await page.keyboard.press('F11');
+    await waitFor(page, 'F11 to put the canvas back full screen', 5, full);
+    await page.keyboard.press('F11');
+    await waitFor(page, 'F11 to leave full screen', 5, windowed);
+    await browser.close();
+  },
+
   // The attract screen against the Linux build's picture, at the parts that
   // do not move (the title bounces, the coin line blinks). WebGL draws every
   // line one pixel wide, so the page draws the wide ones as quads; those, its
