@@ -153,8 +153,16 @@ function mirrorStorage(stored) {
 }
 
 // One look at the running page: its new lines, its kept files, whether it
-// opened the sound and whether its session ended.
-async function look(current) {
+// opened the sound and whether its session ended. The watcher and the
+// commands look in turn, never at once: two looks at once would both take
+// the lines after the same count and pass each line on twice.
+function look(current) {
+  const next = () => lookOnce(current);
+  current.looking = (current.looking || Promise.resolve()).then(next, next);
+  return current.looking;
+}
+
+async function lookOnce(current) {
   const seen = await current.page.evaluate((from) => {
     const lines = Array.from(document.querySelectorAll('#messages div')).slice(from)
                       .map((line) => [line.dataset.stream || 'err', line.dataset.caption || '',
