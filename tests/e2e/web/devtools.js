@@ -25,6 +25,7 @@ const keys = {
   ArrowDown: {code: 'ArrowDown', vk: 40},
   F1: {code: 'F1', vk: 112},
   F11: {code: 'F11', vk: 122},
+  p: {code: 'KeyP', vk: 80, text: 'p'},
   F12: {code: 'F12', vk: 123},
 };
 

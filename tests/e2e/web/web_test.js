@@ -145,6 +145,34 @@ const checks = {
     }
   },
 
+  // A hidden page (another tab, a minimised window) stands the game still
+  // and pauses the game in play; shown again it stays paused until P.
+  async hidden() {
+    const {browser, page} = await openPage('?windowed&no-music&seed=9');
+    await gameRunning(page);
+    await page.keyboard.press('F1');
+    await waitFor(page, 'a game in play', 5,
+                  () => JSON.parse(Module.UTF8ToString(Module._derivar_state_line())).playing);
+    const show = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'hidden', {value: hidden, configurable: true});
+      Object.defineProperty(document, 'visibilityState',
+                            {value: hidden ? 'hidden' : 'visible', configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await show(true);
+    await sleep(100);
+    const hiddenAt = await frameOf(page);
+    await sleep(600);
+    check((await frameOf(page)) === hiddenAt, 'the game stepped while the page was hidden');
+    await show(false);
+    await sleep(600);
+    check((await frameOf(page)) === hiddenAt, 'the game went on by itself when shown again');
+    await page.keyboard.press('p');
+    await sleep(600);
+    check((await frameOf(page)) > hiddenAt, 'P did not resume the game');
+    await browser.close();
+  },
+
   // Started full screen with no key press (?fullscreen), the page is refused
   // full screen and the game knows it: the first F11 puts the canvas full
   // screen. Taken out of it from outside (as a browser does on Escape), the
