@@ -15,13 +15,16 @@ struct Point {
     float x, y, z;
 };
 
+// What the lines being drawn need: the width set, the widest line the
+// context draws (0: unknown, so lines stay lines), and, between begin() and
+// end() of lines turned into quads, the transform and the points caught.
 struct Pen {
     float width = 1.0f;
     float widest = 0.0f;
     GLenum mode = GL_LINES;
     bool quads = false;
-    float matrix[16] = {}; // projection times model-view, column-major
-    float halfViewport[2] = {};
+    float matrix[16] = {};      // projection times model-view, column-major
+    float halfViewport[2] = {}; // pixels from the viewport's centre to its edges
     std::vector<Point> points;
 };
 
