@@ -213,11 +213,46 @@ void onFrameTick() {
 }
 } // namespace
 
+// The game key that key `code` stands for.
+int gameKeyOf(int code) {
+    return shell.keyMap[code] != 0 ? shell.keyMap[code] : code;
+}
+
+// Notes who holds key `event.a` now. The keyboard and a controller, two
+// controllers, or two keys the settings bind to one action may hold the
+// same game key at once: true when this is a release while another still
+// holds it, which the game must not see.
+bool releasedButStillHeld(const platform::Event& event) {
+    const int code = event.a;
+    const bool down = event.kind == platform::EventKind::KeyDown;
+    if ((event.b & platform::kFromPad) == 0) {
+        shell.keyboardHolds.set(code, down);
+    } else if (down) {
+        ++shell.padHolds[code];
+    } else if (shell.padHolds[code] != 0) {
+        --shell.padHolds[code];
+    }
+    if (down) {
+        return false;
+    }
+    const int gameKey = gameKeyOf(code);
+    for (int other = 0; other < static_cast<int>(shell.padHolds.size()); ++other) {
+        if ((shell.keyboardHolds.test(other) || shell.padHolds[other] != 0) &&
+            gameKeyOf(other) == gameKey) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void handleEvent(const platform::Event& incoming) {
     using platform::EventKind;
     platform::Event event = incoming;
     const bool isKey = event.kind == EventKind::KeyDown || event.kind == EventKind::KeyUp;
     if (isKey && takeFullscreenKey(event)) {
+        return;
+    }
+    if (isKey && isKeyCode(event.a) && releasedButStillHeld(event)) {
         return;
     }
     if (isKey && isKeyCode(event.a) && shell.keyMap[event.a] != 0) {
@@ -235,6 +270,10 @@ void handleEvent(const platform::Event& incoming) {
         shell.active = event.a == 0;
         break;
     case EventKind::FocusLost:
+        // The keyboard's releases now go to the other window: what it held
+        // is forgotten, so that no stale hold keeps a controller's release
+        // from the game.
+        shell.keyboardHolds.reset();
         // Another window has the keyboard: the game must not go on unseen.
         if (shell.session.state().playing) {
             shell.paused = true;

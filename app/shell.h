@@ -64,6 +64,11 @@ struct ShellState {
     std::array<std::uint8_t, 256> keyMap{};
     std::bitset<256> downUnseen;
     std::bitset<256> upWaiting;
+    // Who holds each key as it arrives, before the settings map it: the
+    // keyboard, and how many controllers. A game key goes up only when the
+    // last key that stands for it is let go.
+    std::bitset<256> keyboardHolds;
+    std::array<std::uint8_t, 256> padHolds{};
     // Keys whose press switched the full screen: their release is the
     // shell's too, and their auto-repeat switches nothing.
     std::bitset<256> switchKeys;

@@ -22,7 +22,8 @@ enum class EventKind {
     Size,      // a = client width, b = client height
     Activate,  // a = 1 when minimised, 0 otherwise
     FocusLost, // another window took the keyboard focus
-    KeyDown,   // a = virtual-key code 0..255, b = modifier bits (kAltHeld);
+    KeyDown,   // a = virtual-key code 0..255, b = modifier bits (kAltHeld,
+               // kFromPad);
                // auto-repeat sends more of these
     KeyUp,     // a = virtual-key code 0..255, b = modifier bits
     Close,     // the user closed the window, or a quit was asked for from outside
@@ -37,6 +38,9 @@ enum class EventKind {
 
 // Modifier bits of a key event: Alt was held as the key changed.
 inline constexpr int kAltHeld = 1;
+// Not a modifier: the key event comes from a game controller (platform/pad.h),
+// not the keyboard.
+inline constexpr int kFromPad = 2;
 
 struct Event {
     EventKind kind = EventKind::Close;

@@ -88,7 +88,8 @@ std::vector<KeyChange> PadKeys::changesTo(unsigned keys) {
 
 void queueKeyEvents(const std::vector<KeyChange>& changes, std::deque<Event>& out) {
     for (const KeyChange& change : changes) {
-        out.push_back({change.down ? EventKind::KeyDown : EventKind::KeyUp, change.virtualKey, 0});
+        out.push_back(
+            {change.down ? EventKind::KeyDown : EventKind::KeyUp, change.virtualKey, kFromPad});
     }
 }
 

@@ -81,7 +81,8 @@ class PadKeys {
     bool stickDown_ = false;
 };
 
-// Appends the KeyDown and KeyUp events of `changes` to a backend's queue.
+// Appends the KeyDown and KeyUp events of `changes` to a backend's queue,
+// marked kFromPad.
 void queueKeyEvents(const std::vector<KeyChange>& changes, std::deque<Event>& out);
 
 } // namespace platform

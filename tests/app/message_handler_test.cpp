@@ -279,6 +279,75 @@ TEST_F(MessageHandlerTest, F11AndAltReturnSwitchTheFullScreenWhileTheGameGoesOn)
     }
 }
 
+// The keyboard and the controllers, or two keys bound to one action, may
+// hold the same game key at once: it goes up only when the last lets go.
+// Events marked kFromPad come from a controller.
+TEST_F(MessageHandlerTest, AGameKeyHeldTwiceGoesUpWhenTheLastLetsGo) {
+    using platform::kFromPad;
+    struct Step {
+        EventKind kind;
+        int code;
+        int from;
+        int expected; // KeyState[Left] after the event (and a frame)
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    constexpr int kA = 'A';
+    const Case cases[] = {
+        {"keyboard, then controller",
+         {{EventKind::KeyDown, kVkLeft, 0, 1},
+          {EventKind::KeyDown, kVkLeft, kFromPad, 1},
+          {EventKind::KeyUp, kVkLeft, kFromPad, 1},
+          {EventKind::KeyUp, kVkLeft, 0, 0}}},
+        {"controller, then keyboard",
+         {{EventKind::KeyDown, kVkLeft, kFromPad, 1},
+          {EventKind::KeyDown, kVkLeft, 0, 1},
+          {EventKind::KeyUp, kVkLeft, 0, 1},
+          {EventKind::KeyUp, kVkLeft, kFromPad, 0}}},
+        {"two controllers",
+         {{EventKind::KeyDown, kVkLeft, kFromPad, 1},
+          {EventKind::KeyDown, kVkLeft, kFromPad, 1},
+          {EventKind::KeyUp, kVkLeft, kFromPad, 1},
+          {EventKind::KeyUp, kVkLeft, kFromPad, 0}}},
+        {"a key bound to Left and Left itself",
+         {{EventKind::KeyDown, kA, 0, 1},
+          {EventKind::KeyDown, kVkLeft, 0, 1},
+          {EventKind::KeyUp, kA, 0, 1},
+          {EventKind::KeyUp, kVkLeft, 0, 0}}},
+        {"auto-repeat is one hold",
+         {{EventKind::KeyDown, kVkLeft, 0, 1},
+          {EventKind::KeyDown, kVkLeft, 0, 1},
+          {EventKind::KeyUp, kVkLeft, 0, 0}}},
+        {"a stray controller release holds nothing",
+         {{EventKind::KeyUp, kVkLeft, kFromPad, 0},
+          {EventKind::KeyDown, kVkLeft, 0, 1},
+          {EventKind::KeyUp, kVkLeft, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        shell.keyMap[kA] = kVkLeft;
+        for (const Step& step : c.steps) {
+            send(step.kind, step.code, step.from);
+            tick();
+            EXPECT_EQ(KeyState[kVkLeft], step.expected);
+        }
+    }
+}
+
+// Focus lost, the keyboard's releases go to another window: what it held
+// no longer keeps a controller's release from the game.
+TEST_F(MessageHandlerTest, LosingTheFocusForgetsWhatTheKeyboardHeld) {
+    send(EventKind::KeyDown, kVkLeft);
+    send(EventKind::KeyDown, kVkLeft, platform::kFromPad);
+    tick();
+    send(EventKind::FocusLost);
+    send(EventKind::KeyUp, kVkLeft, platform::kFromPad);
+    EXPECT_EQ(KeyState[kVkLeft], 0);
+}
+
 TEST_F(MessageHandlerTest, AReturnBoundToAnActionPlaysWhileAltReturnSwitches) {
     // A Return bound to a game action still plays; Alt+Return does not.
     shell.keyMap[kVkReturn] = kVkDown;

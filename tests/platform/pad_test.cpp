@@ -123,4 +123,19 @@ TEST(PadKeys, AControllerThatGoesAwayReleasesWhatItHeldAndItsStick) {
     EXPECT_EQ(described(keys.update({kNone, -kRelease - 1, 0})), "");
 }
 
+// The events a backend queues say they come from a controller, so the
+// window handler can tell them from the keyboard's when both hold a key.
+TEST(PadKeys, QueuedEventsAreMarkedAsTheController) {
+    using namespace platform;
+    std::deque<Event> out;
+    queueKeyEvents({{0x25, true}, {0x70, false}}, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].kind, EventKind::KeyDown);
+    EXPECT_EQ(out[0].a, 0x25);
+    EXPECT_EQ(out[0].b, kFromPad);
+    EXPECT_EQ(out[1].kind, EventKind::KeyUp);
+    EXPECT_EQ(out[1].a, 0x70);
+    EXPECT_EQ(out[1].b, kFromPad);
+}
+
 } // namespace

@@ -347,27 +347,18 @@ const checks = {
     });
     await gameRunning(page);
     const state = async () => JSON.parse(await stateLine(page));
-    // One change held for a moment, then let go.
-    const hold = async (change, ms) => {
-      await page.evaluate((change, on) => {
-        if (change.button !== undefined) {
-          Object.assign(window.fakePad.buttons[change.button], {pressed: on, value: on ? 1 : 0});
-        } else {
-          window.fakePad.axes[change.axis] = on ? change.value : 0;
-        }
-        window.fakePad.timestamp += 1;
-      }, change, true);
-      await sleep(ms);
-      await page.evaluate((change) => {
-        if (change.button !== undefined) {
-          Object.assign(window.fakePad.buttons[change.button], {pressed: false, value: 0});
-        } else {
-          window.fakePad.axes[change.axis] = 0;
-        }
-        window.fakePad.timestamp += 1;
-      }, change);
-      await sleep(200);
-    };
+    // One change held until the game shows its effect (at most 1.5 s: the
+    // page reads the controller once per animation frame, and a loaded
+    // machine's headless browser may draw only a few frames a second),
+    // then let go.
+    const set = (change, on) => page.evaluate((change, on) => {
+      if (change.button !== undefined) {
+        Object.assign(window.fakePad.buttons[change.button], {pressed: on, value: on ? 1 : 0});
+      } else {
+        window.fakePad.axes[change.axis] = on ? change.value : 0;
+      }
+      window.fakePad.timestamp += 1;
+    }, change, on);
     const cases = [
       ['Start starts a game', {button: 9}, (a, b) => !a.playing && b.playing],
       ['d-pad left moves left', {button: 14}, (a, b) => b.column < a.column],
@@ -379,8 +370,14 @@ const checks = {
     ];
     for (const [name, change, holds] of cases) {
       const before = await state();
-      await hold(change, 80);
-      const after = await state();
+      let after = before;
+      await set(change, true);
+      for (let waited = 0; waited < 1500 && !holds(before, after); waited += 30) {
+        await sleep(30);
+        after = await state();
+      }
+      await set(change, false);
+      await sleep(200);
       check(holds(before, after), name + ': from\n' + JSON.stringify(before) + '\nto\n' +
                                   JSON.stringify(after));
     }
