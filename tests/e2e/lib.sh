@@ -74,6 +74,19 @@ wait_for() {
     done
 }
 
+# run_tool song|sim ARG...: the driver's derivar-song (SONG_TOOL) or
+# derivar-sim (SIM), run as they are; a driver whose tools need a launcher
+# defines its own.
+run_tool() {
+    local tool=$1
+    shift
+    case "$tool" in
+    song) "$SONG_TOOL" "$@" ;;
+    sim) "$SIM" "$@" ;;
+    *) fail "run_tool: no tool '$tool'" ;;
+    esac
+}
+
 game_running() { [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; }
 
 # wait_exit SECONDS: waits for the game to end; sets GAME_STATUS. False if it

@@ -89,16 +89,5 @@ game_start() {
     GAME_PID=$!
 }
 
-# run_tool song|sim ARG...: a tool of the same build.
-run_tool() {
-    local tool=$1
-    shift
-    case "$tool" in
-    song) "$SONG_TOOL" "$@" ;;
-    sim) "$SIM" "$@" ;;
-    *) fail "run_tool: no tool '$tool'" ;;
-    esac
-}
-
 # helper_pids: the processes besides the game's that draw or play for it.
 helper_pids() { echo "$XVFB_PID"; }

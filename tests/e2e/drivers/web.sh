@@ -289,17 +289,6 @@ key_up() { web key up "$1"; }
 # picture NAME: the canvas into $WORK/NAME.png.
 picture() { web picture "$WORK/$1.png"; }
 
-# run_tool song|sim ARG...: a tool of the Linux build.
-run_tool() {
-    local tool=$1
-    shift
-    case "$tool" in
-    song) "$SONG_TOOL" "$@" ;;
-    sim) "$SIM" "$@" ;;
-    *) fail "run_tool: no tool '$tool'" ;;
-    esac
-}
-
 # helper_pids: the browser's processes.
 helper_pids() {
     web pid
