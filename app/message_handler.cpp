@@ -211,7 +211,6 @@ void onFrameTick() {
     }
     afterGameFrame();
 }
-} // namespace
 
 // The game key that key `code` stands for.
 int gameKeyOf(int code) {
@@ -244,6 +243,7 @@ bool releasedButStillHeld(const platform::Event& event) {
     }
     return false;
 }
+} // namespace
 
 void handleEvent(const platform::Event& incoming) {
     using platform::EventKind;
@@ -255,9 +255,9 @@ void handleEvent(const platform::Event& incoming) {
     if (isKey && isKeyCode(event.a) && releasedButStillHeld(event)) {
         return;
     }
-    if (isKey && isKeyCode(event.a) && shell.keyMap[event.a] != 0) {
+    if (isKey && isKeyCode(event.a)) {
         // A key the settings bind to a game action is that action's key.
-        event.a = shell.keyMap[event.a];
+        event.a = gameKeyOf(event.a);
     }
     switch (event.kind) {
     case EventKind::Create:
